@@ -1,0 +1,11 @@
+#pragma once
+#include "picture/MessageService.h"
+
+class QWidget;
+
+// Message boxes titled with the application title, modal to the active window.
+class TMessageBoxes : public IMessageService {
+public:
+    void ShowMessage(const QString& text) override;
+    void ShowError(const QString& text) override;
+};

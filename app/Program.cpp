@@ -1,0 +1,20 @@
+#include "Program.h"
+
+#include "mark/dog.h"
+#include "mark1.h"
+
+TProgram::TProgram(std::unique_ptr<IMessageService> messages)
+    : messages_(std::move(messages)), form1_(std::make_unique<TForm1>(*messages_)),
+      dogForm_(std::make_unique<TDOG_Form>())
+{
+    dogForm_->SetMainWindow(form1_.get());
+    form1_->SetMarkWindow(dogForm_.get());
+}
+
+TProgram::~TProgram()
+{
+    // The mark window goes first: the main window refers to it.
+    form1_->SetMarkWindow(nullptr);
+    dogForm_.reset();
+    form1_.reset();
+}

@@ -1,0 +1,110 @@
+#include "Registry.h"
+
+#include "Bitmap.h"
+#include "Error.h"
+#include "FileIO.h"
+#include "formats/GifImage.h"
+
+namespace {
+template <class T>
+std::unique_ptr<TGraphic> Make()
+{
+    return std::make_unique<T>();
+}
+
+std::vector<GraphicKind> BuildRegistry()
+{
+    using Factory = std::unique_ptr<TGraphic> (*)();
+    constexpr Factory none = nullptr;
+    struct Row {
+        const char* ext;
+        const char* description;
+        Factory create;
+    };
+    // The GraphicEx list, then pngimage's, GIFImage's and Jpeg2000Bitmap's own entries.
+    const Row rows[] = {
+        {"bmp", "Windows bitmaps", &Make<TBitmap>},
+        {"ico", "Windows icons", none},
+        {"wmf", "Windows metafiles", none},
+        {"emf", "Windows enhanced metafiles", none},
+        {"jfif", "JPEG images", none},
+        {"jpg", "JPEG images", none},
+        {"jpe", "JPEG images", none},
+        {"jpeg", "JPEG images", none},
+        {"msk", "Autodesk images", none},
+        {"rle", "Run length encoded Windows bitmaps", &Make<TBitmap>},
+        {"dib", "Device independent bitmaps", &Make<TBitmap>},
+        {"tga", "Truevision images", none},
+        {"vst", "Truevision images", none},
+        {"vda", "Truevision images", none},
+        {"win", "Truevision images", none},
+        {"icb", "Truevision images", none},
+        {"tif", "TIFF images", none},
+        {"tiff", "TIFF images", none},
+        {"fax", "TIFF images", none},
+        {"eps", "Encapsulated Postscript images", none},
+        {"pcx", "ZSoft Paintbrush images", none},
+        {"pcc", "ZSoft Paintbrush images", none},
+        {"scr", "Word 5.x screen capture files", none},
+        {"rpf", "Alias/Wavefront images", none},
+        {"rla", "Alias/Wavefront images", none},
+        {"sgi", "SGI images", none},
+        {"rgba", "SGI images", none},
+        {"rgb", "SGI images", none},
+        {"bw", "SGI images", none},
+        {"psd", "Photoshop images", none},
+        {"pdd", "Photoshop images", none},
+        {"ppm", "Portable pixel maps", none},
+        {"pgm", "Portable gray maps", none},
+        {"pbm", "Portable bit maps", none},
+        {"cel", "Autodesk images", none},
+        {"pic", "Autodesk images", none},
+        {"pcd", "Kodak Photo-CD images", none},
+        {"gif", "GIF images", &Make<TGIFImage>},
+        {"cut", "Dr. Halo images", none},
+        {"psp", "Paintshop Pro images", none},
+        {"pfr", "Paintshop Pro frames", none},
+        {"tub", "Paintshop Pro tubes", none},
+        {"png", "Portable network graphic images", none},
+        {"ged", "Arts & Letters thumbnails", none},
+        {"PNG", "Portable Network Graphics", none},
+        {"GIF", "CompuServe GIF Image", &Make<TGIFImage>},
+        {"jp2", "JPEG 2000 images", none},
+        {"j2k", "JPEG 2000 code streams", none},
+        {"jpc", "JPEG 2000 code streams", none},
+    };
+    std::vector<GraphicKind> kinds;
+    kinds.reserve(std::size(rows));
+    for (const Row& row : rows)
+        kinds.push_back({QString::fromLatin1(row.ext), QString::fromLatin1(row.description), row.create});
+    return kinds;
+}
+} // namespace
+
+const std::vector<GraphicKind>& PictureRegistry()
+{
+    static const std::vector<GraphicKind> registry = BuildRegistry();
+    return registry;
+}
+
+QString RegistryFileMask()
+{
+    QStringList parts;
+    for (const GraphicKind& kind : PictureRegistry())
+        if (!kind.extension.isEmpty())
+            parts << QStringLiteral("*.") + kind.extension;
+    return parts.join(u';');
+}
+
+std::unique_ptr<TGraphic> CreateGraphicForFile(const QString& fileName)
+{
+    const QString ext = ExtractFileExt(fileName).mid(1);
+    for (const GraphicKind& kind : PictureRegistry()) {
+        if (ext.isEmpty() || kind.extension.compare(ext, Qt::CaseInsensitive) != 0)
+            continue;
+        if (kind.create)
+            return kind.create();
+        throw EInvalidGraphic(QStringLiteral("No reader for %1 (.%2) files").arg(kind.description, ext));
+    }
+    throw EInvalidGraphic(QStringLiteral("Unknown picture file extension (.%1)").arg(ext));
+}

@@ -1,0 +1,38 @@
+#pragma once
+// TGIFImage: a GIF picture, read through giflib. Holds the first image,
+// rendered onto the logical screen, as a palette image; the transparent
+// entry, when there is one, has alpha 0 so it is not drawn.
+
+#include "../Color.h"
+#include "../Graphic.h"
+
+#include <optional>
+
+class TGIFImage : public TGraphic {
+public:
+    [[nodiscard]] int Width() const override { return image_.width(); }
+    [[nodiscard]] int Height() const override { return image_.height(); }
+    [[nodiscard]] QList<QRgb> Palette() const override { return image_.colorTable(); }
+    [[nodiscard]] QImage RasterImage() const override { return image_; }
+    void Draw(QPainter& painter, const QRect& dest) const override;
+    [[nodiscard]] std::unique_ptr<TGraphic> Clone() const override;
+    void LoadFromStream(QIODevice& stream) override;
+    [[nodiscard]] const char* ClassName() const override { return "TGIFImage"; }
+
+    // The colour of the transparent entry of the first image, when it has one.
+    [[nodiscard]] std::optional<TColor> TransparentColor() const { return transparentColor_; }
+
+    void SetImage(QImage image, std::optional<TColor> transparentColor);
+
+private:
+    QImage image_;
+    std::optional<TColor> transparentColor_;
+};
+
+// Decodes the first image of a GIF file. Throws EInvalidGraphic with giflib's
+// message for damaged data.
+struct DecodedGif {
+    QImage image; // Format_Indexed8
+    std::optional<TColor> transparentColor;
+};
+[[nodiscard]] DecodedGif ReadGif(const QByteArray& data);

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test on a private X server.
+set -euo pipefail
+cd "$(dirname "$0")"
+top=$(pwd)
+
+scripts/install-deps.sh
+
+build=build/test
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQPX_SANITIZE=ON -DQPX_WERROR=ON -DQPX_BUILD_TESTS=ON
+cmake --build "$build"
+
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+unset QT_QPA_PLATFORM WAYLAND_DISPLAY
+
+. scripts/private-x.sh
+trap private_x_stop EXIT INT TERM
+private_x_start
+
+status=0
+ctest --test-dir "$build" --output-on-failure -j2 || status=$?
+exit $status

@@ -1,0 +1,20 @@
+#pragma once
+// Helpers shared by the test suites.
+
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+// A fixture file under tests/data.
+[[nodiscard]] QString TestData(const QString& relative);
+
+// Runs events until pred holds or the timeout passes; returns pred's last answer.
+bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// Closes the next modal box that appears, after handing its text to the
+// callback; returns at once (the box is answered from the event loop).
+void AnswerNextMessageBox(std::function<void(const QString& text)> seen = {});
+
+// An image with photo-like content: smooth gradients with some texture.
+[[nodiscard]] QImage PhotoLikeImage(int width, int height, QImage::Format format = QImage::Format_RGB32);

@@ -1,0 +1,5 @@
+#include "undo/BitMapList.h"
+
+#include <gtest/gtest.h>
+
+TEST(Placeholder, Builds) { SUCCEED(); }

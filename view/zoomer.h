@@ -1,0 +1,108 @@
+#pragma once
+// TZoomer: shows one picture scaled by a zoom percentage, shifted by offsets,
+// optionally centred and fitted. Every operation updates synchronously and
+// keeps the placement in ViewRect/ViewWidth/ViewHeight.
+
+#include "DestRect.h"
+#include "picture/Picture.h"
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+class TZoomer : public QWidget {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void(TZoomer&)>;
+    using TMouseEvent = std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(Qt::KeyboardModifiers, int x, int y)>;
+
+    explicit TZoomer(QWidget* parent = nullptr);
+    ~TZoomer() override;
+
+    [[nodiscard]] TPicture& Picture() { return *picture_; }
+    [[nodiscard]] const TPicture& Picture() const { return *picture_; }
+    // Stores a copy of the given picture's graphic.
+    void SetPicture(const TPicture& picture) { picture_->Assign(picture); }
+
+    [[nodiscard]] int ZoomPercent() const { return zoom_; }
+    void SetZoomPercent(int value);
+    [[nodiscard]] int HorzOffset() const { return horzOffset_; }
+    void SetHorzOffset(int value) { horzOffset_ = value; }
+    [[nodiscard]] int VertOffset() const { return vertOffset_; }
+    void SetVertOffset(int value) { vertOffset_ = value; }
+    [[nodiscard]] bool Center() const { return center_; }
+    void SetCenter(bool value) { SetFlag(center_, value); }
+    [[nodiscard]] bool Stretch() const { return stretch_; }
+    void SetStretch(bool value) { SetFlag(stretch_, value); }
+    [[nodiscard]] bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value) { SetFlag(transparent_, value); }
+    [[nodiscard]] bool Proportional() const { return proportional_; }
+    void SetProportional(bool value) { SetFlag(proportional_, value); }
+    [[nodiscard]] bool IncrementalDisplay() const { return incrementalDisplay_; }
+    void SetIncrementalDisplay(bool value) { incrementalDisplay_ = value; }
+    // Sizing to the picture's natural size; ignored while a layout places the view.
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value) { autoSize_ = value; }
+
+    void ZoomBy(int step) { SetZoomPercent(zoom_ + step); }
+    void ScrollHorz(int delta);
+    void ScrollVert(int delta);
+    void ResetOffsets();
+    void ResetZoom();
+    void ResetView();
+
+    // Works out where the picture goes, keeps it, fires OnResize.
+    TRect DestRect();
+    // The view update, run on every change of the picture.
+    void PictureChanged();
+    // The canvas of the picture's bitmap; an empty picture first becomes a
+    // bitmap of the view's size. Throws EInvalidOperation for other kinds.
+    [[nodiscard]] TCanvas& GetCanvas();
+
+    [[nodiscard]] const TRect& ViewRect() const { return viewRect_; }
+    [[nodiscard]] int ViewWidth() const { return viewWidth_; }
+    [[nodiscard]] int ViewHeight() const { return viewHeight_; }
+    [[nodiscard]] bool IsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
+
+    TNotifyEvent OnZoomImage;
+    TNotifyEvent OnScrollImage;
+    TNotifyEvent OnResize;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnDblClick;
+
+protected:
+    // Swaps the holder (used by the Unicode-name variant).
+    void ReplacePictureHolder(std::unique_ptr<TPicture> holder);
+
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void SetFlag(bool& flag, bool value);
+    void Fire(const TNotifyEvent& event)
+    {
+        if (event)
+            event(*this);
+    }
+
+    std::unique_ptr<TPicture> picture_;
+    bool stretch_ = false;
+    bool center_ = false;
+    bool incrementalDisplay_ = false;
+    bool transparent_ = false;
+    bool drawing_ = false;
+    bool proportional_ = false;
+    bool autoSize_ = false;
+    int zoom_ = 100;
+    int horzOffset_ = 0;
+    int vertOffset_ = 0;
+    TRect viewRect_;
+    int viewWidth_ = 0;
+    int viewHeight_ = 0;
+};
