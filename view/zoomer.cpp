@@ -162,8 +162,12 @@ void TZoomer::paintEvent(QPaintEvent* event)
     const VisiblePart part = VisiblePartOf(d, image.width(), image.height(), TRect::FromQRect(event->rect()));
     if (part.target.IsEmpty())
         return;
-    painter.drawImage(QRectF(part.target.ToQRect()), image,
-                      QRectF(part.sourceLeft, part.sourceTop, part.sourceWidth, part.sourceHeight));
+    const double scale = std::min(static_cast<double>(d.Width()) / image.width(),
+                                  static_cast<double>(d.Height()) / image.height());
+    const ZoomPyramid::Level level = pyramid_.LevelFor(image, scale);
+    const double f = level.factor;
+    painter.drawImage(QRectF(part.target.ToQRect()), *level.image,
+                      QRectF(part.sourceLeft / f, part.sourceTop / f, part.sourceWidth / f, part.sourceHeight / f));
 }
 
 void TZoomer::mousePressEvent(QMouseEvent* event)

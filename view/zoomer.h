@@ -4,6 +4,7 @@
 // keeps the placement in ViewRect/ViewWidth/ViewHeight.
 
 #include "DestRect.h"
+#include "ZoomPyramid.h"
 #include "picture/Picture.h"
 
 #include <QWidget>
@@ -102,6 +103,7 @@ private:
     int zoom_ = 100;
     int horzOffset_ = 0;
     int vertOffset_ = 0;
+    ZoomPyramid pyramid_;
     TRect viewRect_;
     int viewWidth_ = 0;
     int viewHeight_ = 0;
