@@ -1,5 +1,6 @@
 #include "Canvas.h"
 
+#include "AreaAverage.h"
 #include "Bitmap.h"
 
 #include <QPainter>
@@ -40,6 +41,31 @@ private:
     QImage work_;
     QPainter painter_;
 };
+
+// The graphic as it draws itself at its own size: an opaque 24- or 32-bit
+// raster as it is, anything else rendered onto transparency (premultiplied,
+// so that averaging its four bytes gives the right colour and coverage).
+QImage OwnSizePixels(const TGraphic& graphic)
+{
+    const QImage raster = graphic.RasterImage();
+    const bool opaque = raster.format() == QImage::Format_RGB32 || raster.format() == QImage::Format_BGR888;
+    if (!raster.isNull() && opaque && !graphic.Transparent())
+        return raster;
+    QImage rendered(graphic.Width(), graphic.Height(), QImage::Format_ARGB32_Premultiplied);
+    rendered.fill(Qt::transparent);
+    QPainter painter(&rendered);
+    graphic.Draw(painter, rendered.rect());
+    return rendered;
+}
+
+// The pixels scaled to the size of dest by area averaging, in a layout that
+// keeps their transparency.
+QImage HalftoneScaled(const QImage& pixels, const TRect& dest)
+{
+    const QImage::Format format =
+        pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    return AreaAveraged(pixels, dest.Width(), dest.Height(), format);
+}
 } // namespace
 
 void TCanvas::FillRect(const TRect& r)
@@ -72,8 +98,13 @@ void TCanvas::StretchDraw(const TRect& dest, const TGraphic& graphic)
 {
     if (owner_.Empty() || graphic.Empty() || dest.IsEmpty())
         return;
+    if (StretchMode == smHalftone && (dest.Width() != graphic.Width() || dest.Height() != graphic.Height())) {
+        const QImage scaled = HalftoneScaled(OwnSizePixels(graphic), dest);
+        BitmapPainter painter(owner_);
+        painter->drawImage(QPoint(dest.Left, dest.Top), scaled);
+        return;
+    }
     BitmapPainter painter(owner_);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, StretchMode == smHalftone);
     graphic.Draw(*painter, dest.ToQRect());
 }
 
@@ -81,8 +112,15 @@ void TCanvas::CopyRect(const TRect& dest, const TBitmap& source, const TRect& so
 {
     if (owner_.Empty() || source.Empty() || dest.IsEmpty() || sourceRect.IsEmpty())
         return;
+    if (StretchMode == smHalftone &&
+        (dest.Width() != sourceRect.Width() || dest.Height() != sourceRect.Height())) {
+        const QImage scaled = HalftoneScaled(source.Image().copy(sourceRect.ToQRect()), dest);
+        BitmapPainter painter(owner_);
+        painter->setCompositionMode(QPainter::CompositionMode_Source);
+        painter->drawImage(QPoint(dest.Left, dest.Top), scaled);
+        return;
+    }
     BitmapPainter painter(owner_);
-    painter->setRenderHint(QPainter::SmoothPixmapTransform, StretchMode == smHalftone);
     painter->setCompositionMode(QPainter::CompositionMode_Source);
     painter->drawImage(dest.ToQRect(), source.Image(), sourceRect.ToQRect());
 }

@@ -1,5 +1,6 @@
 #include "BitMapList.h"
 
+#include "picture/AreaAverage.h"
 #include "picture/MulDiv.h"
 
 void TBitMapList::Push(const TGraphic& graphic, const QString& name, int maxSide)
@@ -53,6 +54,14 @@ TRect FitToLongerSide(int w, int h, int n)
 
 void HalftoneCopy(const TBitmap& source, TBitmap& dest)
 {
+    if (!source.Transparent() && !source.Empty() && !dest.Empty() &&
+        GridBytesPerPixel(dest.Image().format()) != 0) {
+        // Opaque pixels straight into the destination's own rows.
+        const QImage pixels = InGridLayout(source.Image());
+        AreaAverageInto(GridOf(pixels), GridOf(dest.MutableImage()));
+        dest.Modified();
+        return;
+    }
     dest.Canvas().StretchMode = smHalftone;
     dest.Canvas().StretchDraw({0, 0, dest.Width(), dest.Height()}, source);
 }

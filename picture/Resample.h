@@ -1,0 +1,20 @@
+#pragma once
+// Resizing with a resampling kernel (filters 0 to 6), in two passes: along
+// the rows into an intermediate of the new width and the old height, then
+// along the columns. Weights are in units of 1/256; each pass rounds and
+// clamps to bytes.
+
+#include "PixelGrid.h"
+
+#include <QImage>
+#include <cstdint>
+#include <vector>
+
+// Fills target from the whole of source; both have the same bytes per pixel
+// (3 or 4) and every byte of a pixel is resampled. intermediate is reused
+// between calls and grows as needed.
+void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::vector<std::uint8_t>& intermediate);
+
+// A new image of width x height in the format of source (Format_BGR888 or a
+// 32-bit format).
+[[nodiscard]] QImage KernelResampled(const QImage& source, int width, int height, int filter);
