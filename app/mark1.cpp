@@ -175,17 +175,21 @@ void TForm1::resizeEvent(QResizeEvent* event)
     dispatch_.Run([this] { TntFormResize(); });
 }
 
+void TForm1::CentreOnScreen()
+{
+    if (const QScreen* s = screen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(s->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
 void TForm1::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (shownOnce_)
-        return;
-    shownOnce_ = true;
-    if (const QScreen* s = screen()) {
-        const QRect area = s->availableGeometry();
-        QRect frame = frameGeometry();
-        frame.moveCenter(area.center());
-        move(frame.topLeft());
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        CentreOnScreen();
     }
 }
 

@@ -122,6 +122,7 @@ protected:
 private:
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TForm1::*handler)());
     void BuildMenu();
+    void CentreOnScreen();
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;

@@ -18,6 +18,8 @@ void TBitmap::SetSize(int w, int h)
     h = std::max(h, 0);
     if (w == Width() && h == Height())
         return;
+    width_ = w;
+    height_ = h;
     if (w == 0 || h == 0) {
         image_ = QImage();
         Changed();
@@ -132,6 +134,8 @@ void TBitmap::SetImage(QImage image)
         image = image.convertToFormat(QImage::Format_RGB32);
         pf = pf32bit;
     }
+    width_ = image.width();
+    height_ = image.height();
     image_ = std::move(image);
     pixelFormat_ = pf;
     Changed();
@@ -172,6 +176,8 @@ void TBitmap::AssignBitmap(const TBitmap& source)
     if (&source == this)
         return;
     image_ = source.image_;
+    width_ = source.width_;
+    height_ = source.height_;
     pixelFormat_ = source.pixelFormat_;
     transparentColor_ = source.transparentColor_;
     transparentMode_ = source.transparentMode_;
@@ -197,6 +203,8 @@ void TBitmap::Assign(const TGraphic& source)
         QPainter painter(&converted);
         source.Draw(painter, converted.rect());
     }
+    width_ = converted.width();
+    height_ = converted.height();
     image_ = std::move(converted);
     pixelFormat_ = pf32bit;
     transparentMode_ = tmAuto;

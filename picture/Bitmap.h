@@ -15,8 +15,9 @@ public:
     TBitmap();
     ~TBitmap() override;
 
-    [[nodiscard]] int Width() const override { return image_.width(); }
-    [[nodiscard]] int Height() const override { return image_.height(); }
+    // A bitmap may be sized in one direction only (3 x 0); it then has no pixels.
+    [[nodiscard]] int Width() const override { return image_.isNull() ? width_ : image_.width(); }
+    [[nodiscard]] int Height() const override { return image_.isNull() ? height_ : image_.height(); }
     void SetWidth(int w) { SetSize(w, Height()); }
     void SetHeight(int h) { SetSize(Width(), h); }
     // Keeps the pixels that still fit; the added area takes the canvas brush colour.
@@ -63,6 +64,8 @@ public:
 
 private:
     QImage image_;
+    int width_ = 0;
+    int height_ = 0;
     TPixelFormat pixelFormat_ = pfDevice;
     TColor transparentColor_ = clNone;
     TTransparentMode transparentMode_ = tmAuto;

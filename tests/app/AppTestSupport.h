@@ -1,0 +1,40 @@
+#pragma once
+// The real program for window tests, with a message service that records
+// every box instead of waiting for a user to close it.
+
+#include "app/Program.h"
+#include "app/mark1.h"
+
+#include <QPoint>
+#include <QStringList>
+
+class QWidget;
+#include <memory>
+
+class RecordingMessages : public IMessageService {
+public:
+    void ShowMessage(const QString& text) override { messages << text; }
+    void ShowError(const QString& text) override { errors << text; }
+    QStringList messages;
+    QStringList errors;
+};
+
+class ProgramFixtureBase {
+protected:
+    ProgramFixtureBase()
+    {
+        auto recorder = std::make_unique<RecordingMessages>();
+        messages = recorder.get();
+        program = std::make_unique<TProgram>(std::move(recorder));
+    }
+    TForm1& Form() { return program->Form1(); }
+    // Shows the main window and waits until the window manager made it active.
+    void ShowActive();
+    // A real mouse click through the X server (xdotool), at a point of a widget.
+    static void RealClick(QWidget* widget, QPoint at, int xButton);
+    // The title that the X server holds for the main window (_NET_WM_NAME).
+    [[nodiscard]] QString XWindowTitle();
+
+    RecordingMessages* messages = nullptr;
+    std::unique_ptr<TProgram> program;
+};
