@@ -4,6 +4,10 @@
 #include "Error.h"
 #include "FileIO.h"
 #include "formats/GifImage.h"
+#include "formats/Jpeg2000Bitmap.h"
+#include "formats/JpegImage.h"
+#include "formats/PngImage.h"
+#include "formats/TiffGraphic.h"
 
 namespace {
 template <class T>
@@ -27,10 +31,10 @@ std::vector<GraphicKind> BuildRegistry()
         {"ico", "Windows icons", none},
         {"wmf", "Windows metafiles", none},
         {"emf", "Windows enhanced metafiles", none},
-        {"jfif", "JPEG images", none},
-        {"jpg", "JPEG images", none},
-        {"jpe", "JPEG images", none},
-        {"jpeg", "JPEG images", none},
+        {"jfif", "JPEG images", &Make<TJPEGImage>},
+        {"jpg", "JPEG images", &Make<TJPEGImage>},
+        {"jpe", "JPEG images", &Make<TJPEGImage>},
+        {"jpeg", "JPEG images", &Make<TJPEGImage>},
         {"msk", "Autodesk images", none},
         {"rle", "Run length encoded Windows bitmaps", &Make<TBitmap>},
         {"dib", "Device independent bitmaps", &Make<TBitmap>},
@@ -39,9 +43,9 @@ std::vector<GraphicKind> BuildRegistry()
         {"vda", "Truevision images", none},
         {"win", "Truevision images", none},
         {"icb", "Truevision images", none},
-        {"tif", "TIFF images", none},
-        {"tiff", "TIFF images", none},
-        {"fax", "TIFF images", none},
+        {"tif", "TIFF images", &Make<TTIFFGraphic>},
+        {"tiff", "TIFF images", &Make<TTIFFGraphic>},
+        {"fax", "TIFF images", &Make<TTIFFGraphic>},
         {"eps", "Encapsulated Postscript images", none},
         {"pcx", "ZSoft Paintbrush images", none},
         {"pcc", "ZSoft Paintbrush images", none},
@@ -65,13 +69,13 @@ std::vector<GraphicKind> BuildRegistry()
         {"psp", "Paintshop Pro images", none},
         {"pfr", "Paintshop Pro frames", none},
         {"tub", "Paintshop Pro tubes", none},
-        {"png", "Portable network graphic images", none},
+        {"png", "Portable network graphic images", &Make<TPNGObject>},
         {"ged", "Arts & Letters thumbnails", none},
-        {"PNG", "Portable Network Graphics", none},
+        {"PNG", "Portable Network Graphics", &Make<TPNGObject>},
         {"GIF", "CompuServe GIF Image", &Make<TGIFImage>},
-        {"jp2", "JPEG 2000 images", none},
-        {"j2k", "JPEG 2000 code streams", none},
-        {"jpc", "JPEG 2000 code streams", none},
+        {"jp2", "JPEG 2000 images", &Make<TJpeg2000Bitmap>},
+        {"j2k", "JPEG 2000 code streams", &Make<TJpeg2000Bitmap>},
+        {"jpc", "JPEG 2000 code streams", &Make<TJpeg2000Bitmap>},
     };
     std::vector<GraphicKind> kinds;
     kinds.reserve(std::size(rows));
