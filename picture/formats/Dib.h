@@ -1,0 +1,26 @@
+#pragma once
+// Device-independent bitmaps: the header, colour table and pixel data that
+// BMP files, icons and metafile records share.
+
+#include <QByteArrayView>
+#include <QImage>
+
+enum class DibKind {
+    Plain,  // the image in the layout of its pixel format
+    Icon,   // height covers the colour image and the 1-bit AND mask under it; ARGB32 result
+};
+
+// Decodes a DIB. `info` starts at the info header and holds whatever follows
+// it (bit masks, colour table); `bits` is the pixel data. The result is in the
+// layout of the bitmap's pixel format: Format_Mono (1 bit), Format_Indexed8
+// with the colour table (2, 4, 8 bits, RLE4, RLE8), Format_RGB555 or
+// Format_RGB16 (16 bits), Format_BGR888 (24 bits), Format_RGB32 (32 bits),
+// Format_ARGB32 where bit fields carry alpha, Format_RGB32 for other bit
+// fields. Throws EInvalidGraphic for damaged or unsupported data.
+[[nodiscard]] QImage DecodeDib(QByteArrayView info, QByteArrayView bits, DibKind kind = DibKind::Plain);
+
+// A packed DIB: info header, masks, colour table and pixel data in one block.
+[[nodiscard]] QImage DecodePackedDib(QByteArrayView dib, DibKind kind = DibKind::Plain);
+
+// Bytes of info header, masks and colour table at the start of a packed DIB.
+[[nodiscard]] std::size_t PackedDibInfoSize(QByteArrayView dib);
