@@ -1,0 +1,159 @@
+#include "JpegWriter.h"
+
+#include "../Error.h"
+
+#include <QIODevice>
+
+#include <array>
+#include <csetjmp>
+#include <cstdio>
+#include <memory>
+
+#include <jpeglib.h>
+
+namespace {
+
+// libjpeg's error manager, extended with the jump target and the message
+// of the failure that ended the encoding.
+struct JpegErrorManager {
+    jpeg_error_mgr pub{};
+    std::jmp_buf jump{};
+    QString message;
+};
+
+[[noreturn]] void OnJpegError(j_common_ptr cinfo)
+{
+    auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo->err);
+    std::array<char, JMSG_LENGTH_MAX> text{};
+    (*cinfo->err->format_message)(cinfo, text.data());
+    errors->message = QString::fromLocal8Bit(text.data());
+    std::longjmp(errors->jump, 1);
+}
+
+void IgnoreJpegMessage(j_common_ptr, int) {}
+
+// A destination that hands the compressed data to a QIODevice in blocks.
+struct DeviceDestination {
+    jpeg_destination_mgr pub{};
+    QIODevice* device = nullptr;
+    JpegErrorManager* errors = nullptr;
+    std::array<JOCTET, 1 << 16> buffer{};
+};
+
+[[noreturn]] void FailWrite(const DeviceDestination& dest)
+{
+    dest.errors->message = dest.device->errorString();
+    std::longjmp(dest.errors->jump, 1);
+}
+
+void InitDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<DeviceDestination*>(cinfo->dest);
+    dest->pub.next_output_byte = dest->buffer.data();
+    dest->pub.free_in_buffer = dest->buffer.size();
+}
+
+boolean EmptyOutputBuffer(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<DeviceDestination*>(cinfo->dest);
+    const auto size = static_cast<qint64>(dest->buffer.size());
+    if (dest->device->write(reinterpret_cast<const char*>(dest->buffer.data()), size) != size)
+        FailWrite(*dest);
+    InitDestination(cinfo);
+    return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo)
+{
+    auto* dest = reinterpret_cast<DeviceDestination*>(cinfo->dest);
+    const auto size = static_cast<qint64>(dest->buffer.size() - dest->pub.free_in_buffer);
+    if (size > 0 && dest->device->write(reinterpret_cast<const char*>(dest->buffer.data()), size) != size)
+        FailWrite(*dest);
+}
+
+// The image in a layout that the encoder takes directly.
+[[nodiscard]] QImage EncoderLayout(const QImage& image)
+{
+    switch (image.format()) {
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_BGR888: return image;
+    default: return image.convertToFormat(QImage::Format_RGB32);
+    }
+}
+
+// The encoding proper. Kept free of objects with destructors, because a
+// failure leaves it by longjmp.
+bool Compress(jpeg_compress_struct& cinfo, const QImage& pixels, int quality)
+{
+    auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_create_compress(&cinfo);
+    cinfo.image_width = static_cast<JDIMENSION>(pixels.width());
+    cinfo.image_height = static_cast<JDIMENSION>(pixels.height());
+    const bool packed24 = pixels.format() == QImage::Format_BGR888;
+    cinfo.input_components = packed24 ? 3 : 4;
+    cinfo.in_color_space = packed24 ? JCS_EXT_BGR : JCS_EXT_BGRX;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    return true;
+}
+
+bool WriteRows(jpeg_compress_struct& cinfo, const QImage& pixels)
+{
+    auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
+    if (setjmp(errors->jump))
+        return false;
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        auto* row = const_cast<JSAMPROW>(pixels.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        jpeg_write_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    return true;
+}
+
+// Owns the compressor and destroys it on every path.
+class Compressor {
+public:
+    explicit Compressor(QIODevice& out)
+    {
+        cinfo_.err = jpeg_std_error(&errors_.pub);
+        errors_.pub.error_exit = OnJpegError;
+        errors_.pub.emit_message = IgnoreJpegMessage;
+        dest_.device = &out;
+        dest_.errors = &errors_;
+        dest_.pub.init_destination = InitDestination;
+        dest_.pub.empty_output_buffer = EmptyOutputBuffer;
+        dest_.pub.term_destination = TermDestination;
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+    ~Compressor() { jpeg_destroy_compress(&cinfo_); }
+
+    void Run(const QImage& pixels, int quality)
+    {
+        if (!Compress(cinfo_, pixels, quality))
+            Fail();
+        cinfo_.dest = &dest_.pub;
+        if (!WriteRows(cinfo_, pixels))
+            Fail();
+    }
+
+private:
+    [[noreturn]] void Fail() const { throw EPictureError(errors_.message); }
+
+    jpeg_compress_struct cinfo_{};
+    JpegErrorManager errors_;
+    DeviceDestination dest_;
+};
+
+} // namespace
+
+void WriteJpeg(const QImage& image, int quality, QIODevice& out)
+{
+    const QImage pixels = EncoderLayout(image);
+    auto compressor = std::make_unique<Compressor>(out);
+    compressor->Run(pixels, quality);
+}

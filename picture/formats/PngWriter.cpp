@@ -1,0 +1,213 @@
+#include "PngWriter.h"
+
+#include "../Error.h"
+
+#include <QIODevice>
+
+#include <algorithm>
+#include <csetjmp>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+// What libpng's callbacks report back: the message of the failure.
+struct PngWriteState {
+    QIODevice* device = nullptr;
+    QString message;
+};
+
+[[noreturn]] void OnPngError(png_structp png, png_const_charp text)
+{
+    auto* state = static_cast<PngWriteState*>(png_get_error_ptr(png));
+    if (state->message.isEmpty())
+        state->message = QString::fromLatin1(text);
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp, png_const_charp) {}
+
+void WriteToDevice(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+    const auto size = static_cast<qint64>(length);
+    if (state->device->write(reinterpret_cast<const char*>(data), size) != size) {
+        state->message = state->device->errorString();
+        png_error(png, "write failed");
+    }
+}
+
+void FlushDevice(png_structp) {}
+
+// How the rows go to libpng.
+struct RowLayout {
+    QImage pixels;    // the rows, in the layout described below
+    int colorType = PNG_COLOR_TYPE_RGB;
+    int bitDepth = 8;
+    bool bgrOrder = false;   // bytes are blue, green, red
+    bool stripFiller = false; // a fourth byte follows each pixel
+    std::vector<png_byte> packed4; // 4-bit rows, packed, when bitDepth is 4
+};
+
+[[nodiscard]] RowLayout ChooseLayout(const QImage& image)
+{
+    RowLayout layout;
+    switch (image.format()) {
+    case QImage::Format_Mono:
+        layout.pixels = image;
+        layout.colorType = PNG_COLOR_TYPE_PALETTE;
+        layout.bitDepth = 1;
+        return layout;
+    case QImage::Format_MonoLSB:
+        layout.pixels = image.convertToFormat(QImage::Format_Mono);
+        layout.colorType = PNG_COLOR_TYPE_PALETTE;
+        layout.bitDepth = 1;
+        return layout;
+    case QImage::Format_Indexed8:
+        layout.pixels = image;
+        layout.colorType = PNG_COLOR_TYPE_PALETTE;
+        layout.bitDepth = image.colorCount() <= 16 ? 4 : 8;
+        return layout;
+    case QImage::Format_BGR888:
+        layout.pixels = image;
+        layout.bgrOrder = true;
+        return layout;
+    case QImage::Format_RGB888:
+        layout.pixels = image;
+        return layout;
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+        layout.pixels = image;
+        break;
+    default:
+        layout.pixels = image.convertToFormat(QImage::Format_RGB32);
+        break;
+    }
+    layout.bgrOrder = true;
+    layout.stripFiller = true;
+    return layout;
+}
+
+[[nodiscard]] std::vector<png_color> PaletteOf(const QImage& image, int bitDepth)
+{
+    std::vector<png_color> palette;
+    for (const QRgb c : image.colorTable())
+        palette.push_back(png_color{static_cast<png_byte>(qRed(c)), static_cast<png_byte>(qGreen(c)),
+                                    static_cast<png_byte>(qBlue(c))});
+    // Every index the rows can hold needs an entry.
+    const size_t needed = bitDepth == 1 ? 2 : 1;
+    if (palette.size() < needed)
+        palette.resize(needed, png_color{0, 0, 0});
+    palette.resize(std::min<size_t>(palette.size(), size_t{1} << bitDepth));
+    return palette;
+}
+
+// Alpha per palette entry: 0 for the entries of the transparent colour.
+[[nodiscard]] std::vector<png_byte> PaletteAlpha(const std::vector<png_color>& palette, QRgb transparent)
+{
+    std::vector<png_byte> alpha(palette.size(), 255);
+    size_t used = 0;
+    for (size_t i = 0; i < palette.size(); ++i)
+        if (palette[i].red == qRed(transparent) && palette[i].green == qGreen(transparent)
+            && palette[i].blue == qBlue(transparent)) {
+            alpha[i] = 0;
+            used = i + 1;
+        }
+    alpha.resize(used);
+    return alpha;
+}
+
+void Pack4Bit(const uchar* row, int width, png_byte* out)
+{
+    for (int x = 0; x < width; x += 2) {
+        const int hi = row[x] & 0x0F;
+        const int lo = x + 1 < width ? row[x + 1] & 0x0F : 0;
+        out[x / 2] = static_cast<png_byte>((hi << 4) | lo);
+    }
+}
+
+// The encoding proper; objects with destructors stay outside, because a
+// failure leaves it by longjmp.
+bool Encode(png_structp png, png_infop info, const RowLayout& layout, const std::vector<png_color>& palette,
+            const std::vector<png_byte>& alpha, const std::optional<QRgb>& transparent, int level, png_byte* rowBuffer)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    const QImage& pixels = layout.pixels;
+    png_set_compression_level(png, level);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()),
+                 layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+        if (!alpha.empty())
+            png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
+    } else if (transparent) {
+        png_color_16 key{};
+        key.red = static_cast<png_uint_16>(qRed(*transparent));
+        key.green = static_cast<png_uint_16>(qGreen(*transparent));
+        key.blue = static_cast<png_uint_16>(qBlue(*transparent));
+        png_set_tRNS(png, info, nullptr, 0, &key);
+    }
+    png_write_info(png, info);
+    if (layout.bgrOrder)
+        png_set_bgr(png);
+    if (layout.stripFiller)
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    for (int y = 0; y < pixels.height(); ++y) {
+        const uchar* row = pixels.constScanLine(y);
+        if (layout.bitDepth == 4) {
+            Pack4Bit(row, pixels.width(), rowBuffer);
+            png_write_row(png, rowBuffer);
+        } else {
+            png_write_row(png, row);
+        }
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+// Owns libpng's write and info structures.
+class PngWriteHandle {
+public:
+    explicit PngWriteHandle(PngWriteState& state)
+    {
+        png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, &state, OnPngError, OnPngWarning);
+        if (png_)
+            info_ = png_create_info_struct(png_);
+        if (!png_ || !info_)
+            throw EPictureError(QStringLiteral("Out of memory for the PNG encoder"));
+        png_set_write_fn(png_, &state, WriteToDevice, FlushDevice);
+    }
+    PngWriteHandle(const PngWriteHandle&) = delete;
+    PngWriteHandle& operator=(const PngWriteHandle&) = delete;
+    ~PngWriteHandle() { png_destroy_write_struct(&png_, info_ ? &info_ : nullptr); }
+
+    [[nodiscard]] png_structp Png() const { return png_; }
+    [[nodiscard]] png_infop Info() const { return info_; }
+
+private:
+    png_structp png_ = nullptr;
+    png_infop info_ = nullptr;
+};
+
+} // namespace
+
+void WritePng(const QImage& image, const PngWriteOptions& options, QIODevice& out)
+{
+    const RowLayout layout = ChooseLayout(image);
+    std::vector<png_color> palette;
+    std::vector<png_byte> alpha;
+    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        palette = PaletteOf(layout.pixels, layout.bitDepth);
+        if (options.transparentColor)
+            alpha = PaletteAlpha(palette, *options.transparentColor);
+    }
+    std::vector<png_byte> rowBuffer(static_cast<size_t>(layout.pixels.width()) / 2 + 1);
+    PngWriteState state{&out, {}};
+    PngWriteHandle handle(state);
+    if (!Encode(handle.Png(), handle.Info(), layout, palette, alpha, options.transparentColor,
+                std::clamp(options.compressionLevel, 0, 9), rowBuffer.data()))
+        throw EPictureError(state.message);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// Writes PNG files through libpng.
+
+#include <QImage>
+#include <QRgb>
+#include <optional>
+
+class QIODevice;
+
+struct PngWriteOptions {
+    int compressionLevel = 8; // zlib level, 0 to 9
+    // When set, this colour is stored as the single transparent colour.
+    std::optional<QRgb> transparentColor;
+};
+
+// Writes the image as a PNG file. Palette images (1 bit, and 8 bits with at
+// most 16 or at most 256 colours) are written with their palette at 1, 4 or
+// 8 bits per pixel; everything else as 8-bit RGB. Throws EPictureError with
+// libpng's message when encoding or writing fails.
+void WritePng(const QImage& image, const PngWriteOptions& options, QIODevice& out);

@@ -1,0 +1,76 @@
+#pragma once
+// Helpers for the saving tests: pictures to save, a message service that
+// records what it was asked to show, a small file system of its own, and
+// independent decoders to read the written files back.
+
+#include "common/TestSupport.h"
+#include "picture/Bitmap.h"
+#include "picture/Error.h"
+#include "picture/MessageService.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <memory>
+
+// Answers every box at once and keeps the texts it was asked to show.
+class RecordingMessages : public IMessageService {
+public:
+    void ShowMessage(const QString& text) override { shown.push_back(text); }
+    void ShowError(const QString& text) override { errors.push_back(text); }
+    QStringList shown;
+    QStringList errors;
+};
+
+// A bitmap holding the image (its pixel format follows the image's layout).
+[[nodiscard]] std::unique_ptr<TBitmap> BitmapOf(const QImage& image);
+
+// Pixels that do not compress: every byte from a fixed pseudo-random sequence.
+[[nodiscard]] QImage NoiseImage(int width, int height);
+
+// An 8-bit palette image of the given colours, in stripes.
+[[nodiscard]] QImage PaletteStripes(int width, int height, const QList<QRgb>& colors);
+
+// A 32-bit picture that uses exactly the given colours, in blocks.
+[[nodiscard]] QImage ColorBlocks(int width, int height, const QList<QRgb>& colors);
+
+// Decodes a file with Qt's own image readers; null when they cannot.
+[[nodiscard]] QImage ReadWithQt(const QString& fileName, QByteArray* format = nullptr);
+
+// Decodes a JPEG 2000 file with OpenJPEG's opj_decompress tool (through a
+// PNG file that Qt then reads); null when it cannot.
+[[nodiscard]] QImage ReadWithOpjDecompress(const QString& fileName);
+
+// The largest difference of any channel between two pictures of one size,
+// and the mean absolute difference over all channels.
+struct PixelDifference {
+    int largest = 0;
+    double mean = 0;
+};
+[[nodiscard]] PixelDifference ComparePixels(const QImage& a, const QImage& b);
+
+// The file names in a folder (hidden ones too), sorted.
+[[nodiscard]] QStringList FilesIn(const QString& folder);
+
+// A tmpfs file system of its own, mounted on a fresh folder for as long as
+// the object lives. Available() is false where mounting is not allowed.
+class ScratchFileSystem {
+public:
+    ScratchFileSystem(qint64 sizeBytes, bool readOnly);
+    ScratchFileSystem(const ScratchFileSystem&) = delete;
+    ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
+    ~ScratchFileSystem();
+
+    [[nodiscard]] bool Available() const { return mounted_; }
+    [[nodiscard]] QString Path() const { return dir_.path(); }
+    // Remounts read-write or read-only.
+    bool Remount(bool readOnly);
+
+private:
+    QTemporaryDir dir_;
+    qint64 size_;
+    bool mounted_ = false;
+};
