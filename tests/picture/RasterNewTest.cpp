@@ -72,10 +72,16 @@ TEST(NewBitmap, ForRectTakesTheRectSize)
 
 TEST(NewBitmap, ForEmptyOrInvertedRectIsEmpty)
 {
-    for (const TRect& r : {Rect(0, 0, 0, 0), Rect(5, 5, 5, 9), Rect(10, 10, 0, 0)}) {
-        const auto bitmap = NewBitmapForRect(r);
-        EXPECT_EQ(bitmap->Width(), 0);
-        EXPECT_EQ(bitmap->Height(), 0);
+    // A bitmap may keep one side while the other is 0; it then has no pixels.
+    struct Case {
+        TRect rect;
+        int width, height;
+    };
+    for (const Case& c : {Case{Rect(0, 0, 0, 0), 0, 0}, Case{Rect(5, 5, 5, 9), 0, 4}, Case{Rect(10, 10, 0, 0), 0, 0}}) {
+        const auto bitmap = NewBitmapForRect(c.rect);
+        EXPECT_TRUE(bitmap->Empty());
+        EXPECT_EQ(bitmap->Width(), c.width);
+        EXPECT_EQ(bitmap->Height(), c.height);
     }
 }
 
