@@ -8,6 +8,8 @@ top=$(pwd)
 scripts/install-deps.sh
 
 build=build/test
+# Compilations of a clean checkout are reused from earlier ones when ccache is there.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$top}" CCACHE_NOHASHDIR=1
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQPX_SANITIZE=ON -DQPX_WERROR=ON -DQPX_BUILD_TESTS=ON
 cmake --build "$build"
