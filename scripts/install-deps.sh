@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev googletest
   xvfb xauth openbox xcompmgr x11-utils xdotool xclip fonts-dejavu-core
   qt6-image-formats-plugins libopenjp2-tools
+  python3-gi gir1.2-gtk-3.0   # a GTK drag source stands in for a file manager
   # fuzzing
   clang libclang-rt-14-dev
   # benchmarks (peers measured side by side)

@@ -17,6 +17,7 @@ struct ExtensionCase {
     const char* name;
     bool passes;
 };
+void PrintTo(const ExtensionCase& c, std::ostream* out) { *out << c.name; }
 
 class ExtensionTest : public testing::TestWithParam<ExtensionCase> {};
 
@@ -222,4 +223,40 @@ TEST_F(FileDrop, ADropEmptiesTheUndoStore)
     ASSERT_EQ(Form().BList.Count(), 1);
     ASSERT_TRUE(DropFiles(Form(), {Picture("b.png", 10, 10)}));
     EXPECT_EQ(Form().BList.Count(), 0);
+}
+
+TEST_F(FileDrop, ADragFromAnotherProgramDropsItsFiles)
+{
+    const QStringList names{Picture("far.png", 14, 9), Picture("away.bmp", 3, 3)};
+    QProcess source;
+    // A GTK program drags the files, as the usual file managers do.
+    source.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    source.start(QStringLiteral("/usr/bin/python3"), QStringList{QStringLiteral(QPX_SOURCE_DIR "/tests/peers/gtk_drag_source.py")} + names);
+    ASSERT_TRUE(source.waitForStarted());
+    QByteArray ready;
+    ASSERT_TRUE(WaitUntil([&] {
+        ready += source.readAllStandardOutput();
+        return ready.contains('\n');
+    }, 10000));
+    const QList<QByteArray> words = ready.trimmed().split(' ');
+    ASSERT_EQ(words.size(), 3) << ready.toStdString();
+    const QPoint from(words[1].toInt(), words[2].toInt());
+    const QPoint to = Form().mapToGlobal(QPoint(400, 300));
+    auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
+    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
+             QStringLiteral("mousedown"), QStringLiteral("1")});
+    QTest::qWait(200);
+    for (int step = 1; step <= 10; ++step) {
+        const QPoint at = from + (to - from) * step / 10;
+        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(50);
+    }
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    EXPECT_TRUE(WaitUntil([&] { return !Form().FileList.isEmpty(); }, 10000));
+    EXPECT_EQ(Form().FileList, names);
+    EXPECT_EQ(Form().CurrentFileName, names[0]);
+    WaitUntil([&] { return source.state() == QProcess::NotRunning; }, 5000);
+    EXPECT_TRUE(source.readAllStandardOutput().contains("dropped"));
+    source.kill();
+    source.waitForFinished();
 }

@@ -310,7 +310,8 @@ TEST_F(PictureCommands, AFailedSaveShowsItsMessageAndChangesNothing)
 {
     Show(SolidImage(20, 10, Qt::red));
     const QImage before = ShownImage();
-    const QString target = QStringLiteral("/proc/quillopix-cannot-write-here.png");
+    // No file can be made in /sys, not even by root.
+    const QString target = QStringLiteral("/sys/quillopix-cannot-write-here.png");
     AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QTemporaryDir>
 #include <functional>
+#include <ostream>
 
 // A fixture file under tests/data.
 [[nodiscard]] QString TestData(const QString& relative);
@@ -18,3 +19,6 @@ void AnswerNextMessageBox(std::function<void(const QString& text)> seen = {});
 
 // An image with photo-like content: smooth gradients with some texture.
 [[nodiscard]] QImage PhotoLikeImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
+
+// Readable texts in test names and failure messages.
+inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
