@@ -1,0 +1,63 @@
+// Every fixture of the readers that decode by hand, cut short at many
+// lengths and with bytes changed, is read or refused cleanly.
+
+#include "FormatFixtures.h"
+#include "ReaderRobustness.h"
+#include "picture/formats/Icon.h"
+#include "picture/formats/Netpbm.h"
+#include "picture/formats/Pcx.h"
+#include "picture/formats/Psd.h"
+#include "picture/formats/Sgi.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+struct DamageCase {
+    QString file;
+    ReadFunction read;
+};
+
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.file.toStdString(); }
+
+class DamagedFixture : public testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamagedFixture, IsReadOrRefusedCleanly)
+{
+    const QByteArray data = ReadFixture(GetParam().file);
+    ASSERT_FALSE(data.isEmpty());
+    ExpectReadsOrRefuses(data, GetParam().read, "whole file");
+    ExpectTruncationsHandled(data, GetParam().read);
+    ExpectFlippedBytesHandled(data, GetParam().read);
+}
+
+std::vector<DamageCase> Cases()
+{
+    struct Kind {
+        const char* folder;
+        QStringList patterns;
+        ReadFunction read;
+    };
+    const Kind kinds[] = {
+        {"pcx", {QStringLiteral("*.pcx")}, [](const QByteArray& d) { (void)ReadPcx(d); }},
+        {"ico", {QStringLiteral("*.ico")}, [](const QByteArray& d) { (void)ReadIcon(d); }},
+        {"netpbm",
+         {QStringLiteral("*.pbm"), QStringLiteral("*.pgm"), QStringLiteral("*.ppm")},
+         [](const QByteArray& d) { (void)ReadNetpbm(d); }},
+        {"sgi",
+         {QStringLiteral("*.sgi"), QStringLiteral("*.rgb"), QStringLiteral("*.rgba"), QStringLiteral("*.bw")},
+         [](const QByteArray& d) { (void)ReadSgi(d); }},
+        {"psd", {QStringLiteral("*.psd"), QStringLiteral("*.pdd")}, [](const QByteArray& d) { (void)ReadPsd(d); }},
+    };
+    std::vector<DamageCase> cases;
+    for (const Kind& kind : kinds)
+        for (const QString& file : FixtureFiles(QString::fromLatin1(kind.folder), kind.patterns))
+            cases.push_back({file, kind.read});
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFixture, testing::ValuesIn(Cases()),
+                         [](const testing::TestParamInfo<DamageCase>& info) {
+                             return QFileInfo(info.param.file).dir().dirName().toStdString() + "_" +
+                                    FixtureTestName(info.param.file);
+                         });
+} // namespace
