@@ -1,13 +1,19 @@
-// Every fixture of the readers that decode by hand, cut short at many
-// lengths and with bytes changed, is read or refused cleanly.
+// Every reader fixture, cut short at many lengths and with bytes changed, is
+// read or refused cleanly. (BMP Suite, PngSuite and Targa files have their
+// own tables beside their readers' tests.)
 
 #include "FormatFixtures.h"
 #include "ReaderRobustness.h"
+#include "picture/formats/GifImage.h"
 #include "picture/formats/Icon.h"
+#include "picture/formats/Jpeg2000Bitmap.h"
+#include "picture/formats/JpegImage.h"
 #include "picture/formats/Netpbm.h"
 #include "picture/formats/Pcx.h"
+#include "picture/formats/PngImage.h"
 #include "picture/formats/Psd.h"
 #include "picture/formats/Sgi.h"
+#include "picture/formats/TiffGraphic.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +53,13 @@ std::vector<DamageCase> Cases()
          {QStringLiteral("*.sgi"), QStringLiteral("*.rgb"), QStringLiteral("*.rgba"), QStringLiteral("*.bw")},
          [](const QByteArray& d) { (void)ReadSgi(d); }},
         {"psd", {QStringLiteral("*.psd"), QStringLiteral("*.pdd")}, [](const QByteArray& d) { (void)ReadPsd(d); }},
+        {"jpeg", {QStringLiteral("*.jpg")}, [](const QByteArray& d) { (void)ReadJpeg(d); }},
+        {"gif", {QStringLiteral("*.gif")}, [](const QByteArray& d) { (void)ReadGif(d); }},
+        {"tiff", {QStringLiteral("*.tif")}, [](const QByteArray& d) { (void)ReadTiff(d); }},
+        {"jpeg2000",
+         {QStringLiteral("*.jp2"), QStringLiteral("*.j2k"), QStringLiteral("*.jpc")},
+         [](const QByteArray& d) { (void)ReadJpeg2000(d); }},
+        {"png", {QStringLiteral("*.png")}, [](const QByteArray& d) { (void)ReadPng(d); }},
     };
     std::vector<DamageCase> cases;
     for (const Kind& kind : kinds)
