@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <cstdint>
 #include <vector>
 
 struct IconEntry {
