@@ -25,4 +25,9 @@ private_x_start
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j2 || status=$?
+
+# Every reader's fuzz target for a few seconds from its seed corpus. The fuzz
+# build lives in build/fuzz and keeps its settings, so later runs only compile
+# what changed.
+scripts/fuzz.sh 3 || status=$?
 exit $status

@@ -4,9 +4,14 @@
 #include "Error.h"
 #include "FileIO.h"
 #include "formats/GifImage.h"
+#include "formats/Icon.h"
 #include "formats/Jpeg2000Bitmap.h"
 #include "formats/JpegImage.h"
+#include "formats/Netpbm.h"
+#include "formats/Pcx.h"
 #include "formats/PngImage.h"
+#include "formats/Psd.h"
+#include "formats/Sgi.h"
 #include "formats/TiffGraphic.h"
 
 namespace {
@@ -28,7 +33,7 @@ std::vector<GraphicKind> BuildRegistry()
     // The GraphicEx list, then pngimage's, GIFImage's and Jpeg2000Bitmap's own entries.
     const Row rows[] = {
         {"bmp", "Windows bitmaps", &Make<TBitmap>},
-        {"ico", "Windows icons", none},
+        {"ico", "Windows icons", &Make<TIcon>},
         {"wmf", "Windows metafiles", none},
         {"emf", "Windows enhanced metafiles", none},
         {"jfif", "JPEG images", &Make<TJPEGImage>},
@@ -47,20 +52,20 @@ std::vector<GraphicKind> BuildRegistry()
         {"tiff", "TIFF images", &Make<TTIFFGraphic>},
         {"fax", "TIFF images", &Make<TTIFFGraphic>},
         {"eps", "Encapsulated Postscript images", none},
-        {"pcx", "ZSoft Paintbrush images", none},
-        {"pcc", "ZSoft Paintbrush images", none},
-        {"scr", "Word 5.x screen capture files", none},
+        {"pcx", "ZSoft Paintbrush images", &Make<TPCXGraphic>},
+        {"pcc", "ZSoft Paintbrush images", &Make<TPCXGraphic>},
+        {"scr", "Word 5.x screen capture files", &Make<TPCXGraphic>},
         {"rpf", "Alias/Wavefront images", none},
         {"rla", "Alias/Wavefront images", none},
-        {"sgi", "SGI images", none},
-        {"rgba", "SGI images", none},
-        {"rgb", "SGI images", none},
-        {"bw", "SGI images", none},
-        {"psd", "Photoshop images", none},
-        {"pdd", "Photoshop images", none},
-        {"ppm", "Portable pixel maps", none},
-        {"pgm", "Portable gray maps", none},
-        {"pbm", "Portable bit maps", none},
+        {"sgi", "SGI images", &Make<TSGIGraphic>},
+        {"rgba", "SGI images", &Make<TSGIGraphic>},
+        {"rgb", "SGI images", &Make<TSGIGraphic>},
+        {"bw", "SGI images", &Make<TSGIGraphic>},
+        {"psd", "Photoshop images", &Make<TPSDGraphic>},
+        {"pdd", "Photoshop images", &Make<TPSDGraphic>},
+        {"ppm", "Portable pixel maps", &Make<TPPMGraphic>},
+        {"pgm", "Portable gray maps", &Make<TPPMGraphic>},
+        {"pbm", "Portable bit maps", &Make<TPPMGraphic>},
         {"cel", "Autodesk images", none},
         {"pic", "Autodesk images", none},
         {"pcd", "Kodak Photo-CD images", none},

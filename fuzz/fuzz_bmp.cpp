@@ -1,0 +1,8 @@
+// libFuzzer target: the BMP reader.
+#include "FuzzReader.h"
+#include "picture/formats/Bmp.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return FuzzReader(data, size, [](const QByteArray& bytes) { (void)ReadBmp(bytes); });
+}

@@ -1,0 +1,34 @@
+#!/bin/sh
+# Fills fuzz/corpus/<target>/ with small seed files (run from the top folder):
+# the reader fixtures of tests/data, a few BMP Suite files, and small BMPs of
+# every depth made with ImageMagick.
+set -e
+seed() { # target files...
+  target=$1; shift
+  mkdir -p "fuzz/corpus/$target"
+  cp "$@" "fuzz/corpus/$target/"
+}
+d=tests/data
+seed fuzz_jpeg $d/jpeg/*.jpg
+seed fuzz_gif $d/gif/*.gif
+seed fuzz_tiff $d/tiff/*.tif
+seed fuzz_jpeg2000 $d/jpeg2000/*.jp2 $d/jpeg2000/*.j2k $d/jpeg2000/*.jpc
+seed fuzz_targa $d/targa/*.tga
+seed fuzz_pcx $d/pcx/*.pcx
+seed fuzz_icon $d/ico/mask*.ico $d/ico/alpha-zero32.ico $d/ico/png-small.ico
+seed fuzz_netpbm $d/netpbm/*.p?m
+seed fuzz_sgi $d/sgi/*.sgi $d/sgi/*.rgb $d/sgi/*.rgba $d/sgi/*.bw
+seed fuzz_psd $d/psd/*.psd $d/psd/*.pdd
+seed fuzz_png $d/pngsuite/basn0g01.png $d/pngsuite/basn0g16.png $d/pngsuite/basn2c16.png \
+  $d/pngsuite/basn3p04.png $d/pngsuite/basi3p08.png $d/pngsuite/basn4a08.png $d/pngsuite/basi6a16.png \
+  $d/pngsuite/tbbn3p08.png $d/pngsuite/tbrn2c08.png $d/pngsuite/s01n3p01.png $d/png/black_transparent.png
+seed fuzz_bmp $d/bmpsuite/g/pal4rle.bmp $d/bmpsuite/g/pal8os2.bmp \
+  $d/bmpsuite/g/pal8v5.bmp
+src=$d/targa/source.png
+out=fuzz/corpus/fuzz_bmp
+convert $src -type palette -compress RLE bmp3:$out/small-rle8.bmp
+convert $src -colors 16 -type palette -compress RLE bmp3:$out/small-rle4.bmp
+convert $src -monochrome bmp3:$out/small-mono.bmp
+convert $src -type truecolor bmp3:$out/small-24.bmp
+convert $src -alpha set -channel A -fx 'i/w' bmp:$out/small-32alpha.bmp
+convert $src -define bmp:subtype=RGB565 bmp:$out/small-565.bmp

@@ -1,0 +1,149 @@
+// The picconv developer tool, run as a separate program: conversion by the
+// target's extension, the --info line, and failures reported on standard
+// error with exit code 1.
+
+#include "FormatFixtures.h"
+#include "picture/loading.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+struct ToolRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+ToolRun Picconv(const QStringList& args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QPX_PICCONV), args);
+    ToolRun run;
+    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit) {
+        ADD_FAILURE() << "picconv did not finish normally: " << process.errorString().toStdString();
+        return run;
+    }
+    run.exitCode = process.exitCode();
+    run.out = QString::fromUtf8(process.readAllStandardOutput());
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+// The line --info should print, from the bitmap that loading gives.
+QString ExpectedInfo(const QString& file, const QString& transparency)
+{
+    const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(file);
+    const QRgb bottomLeft = bitmap->Image().pixel(0, bitmap->Height() - 1);
+    const QString colour = transparency.contains(QLatin1String("fixed"))
+                               ? transparency.section(u'=', -1)
+                               : QString::asprintf("%02X%02X%02X", qRed(bottomLeft), qGreen(bottomLeft),
+                                                   qBlue(bottomLeft));
+    return QStringLiteral("%1x%2 pf32bit %3 color=%4\n")
+        .arg(bitmap->Width())
+        .arg(bitmap->Height())
+        .arg(transparency.section(QStringLiteral(" color="), 0, 0), colour);
+}
+
+struct InfoCase {
+    const char* fixture;
+    const char* transparency; // "transparent=... mode=..." and, when fixed, " color=RRGGBB"
+};
+
+void PrintTo(const InfoCase& c, std::ostream* os) { *os << c.fixture; }
+
+class PicconvInfo : public testing::TestWithParam<InfoCase> {};
+
+TEST_P(PicconvInfo, PrintsSizeFormatAndTransparencyOnOneLine)
+{
+    const QString file = TestData(QString::fromLatin1(GetParam().fixture));
+    const ToolRun run = Picconv({QStringLiteral("--info"), file});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.out, ExpectedInfo(file, QString::fromLatin1(GetParam().transparency)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, PicconvInfo,
+    testing::Values(InfoCase{"pcx/rgb24.pcx", "transparent=0 mode=auto"},
+                    InfoCase{"gif/transparent.gif", "transparent=1 mode=fixed color=FF0000"},
+                    InfoCase{"ico/mask8.ico", "transparent=1 mode=auto"}),
+    [](const testing::TestParamInfo<InfoCase>& info) {
+        return FixtureTestName(QString::fromLatin1(info.param.fixture));
+    });
+
+class PicconvConvert : public testing::TestWithParam<const char*> {};
+
+TEST_P(PicconvConvert, WritesTheFormatTheTargetNames)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("out.") + QString::fromLatin1(GetParam()));
+    const ToolRun run = Picconv({TestData(QStringLiteral("psd/rgb-rle.psd")), target});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+    // Qt reads the written file by its content; the lossless formats give the source back.
+    const QImage written(target);
+    ASSERT_FALSE(written.isNull());
+    const bool lossy = QByteArray(GetParam()) == "jpg";
+    ExpectSameColours(written, QImage(TestData(QStringLiteral("psd/source.png"))), GetParam(), lossy ? 40 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, PicconvConvert, testing::Values("png", "bmp", "jpg", "gif"));
+
+struct FailureCase {
+    const char* name;
+    QStringList args; // "@" stands for the temporary folder
+    const char* message;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class PicconvFailure : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(PicconvFailure, ExitsWithOneAndTheMessageAndWritesNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QStringList args;
+    for (QString arg : GetParam().args)
+        args << arg.replace(u'@', dir.path()).replace(QStringLiteral("DATA"), TestData(QString()));
+    const ToolRun run = Picconv(args);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.isEmpty());
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(GetParam().message))) << run.err.toStdString();
+    EXPECT_TRUE(QDir(dir.path()).isEmpty()) << "a file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, PicconvFailure,
+    testing::Values(FailureCase{"no_arguments", {}, "usage: picconv"},
+                    FailureCase{"missing_input", {QStringLiteral("@/none.png"), QStringLiteral("@/out.png")},
+                                "Cannot open file"},
+                    FailureCase{"unknown_input_extension",
+                                {QStringLiteral("DATA/pcx/make-fixtures.sh"), QStringLiteral("@/out.png")},
+                                "Unknown picture file extension (.sh)"},
+                    FailureCase{"unwritable_extension",
+                                {QStringLiteral("DATA/pcx/rgb24.pcx"), QStringLiteral("@/out.xyz")},
+                                "Cannot write"},
+                    FailureCase{"info_of_a_missing_file",
+                                {QStringLiteral("--info"), QStringLiteral("DATA/ico/source.png.ico")},
+                                "Cannot open file"}),
+    [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
+
+TEST(Picconv, ADamagedPictureIsReportedWithTheReadersMessage)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString damaged = dir.filePath(QStringLiteral("cut.pcx"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(FileBytes(TestData(QStringLiteral("pcx/rgb24.pcx"))).first(200));
+    file.close();
+    const ToolRun run = Picconv({damaged, dir.filePath(QStringLiteral("out.png"))});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.startsWith(QStringLiteral("Invalid PCX file: "))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("out.png"))));
+}
+} // namespace

@@ -1,0 +1,71 @@
+// picconv INPUT OUTPUT: reads INPUT as the program loads pictures and writes
+// OUTPUT in the format its extension names.
+// picconv --info INPUT: prints the size, pixel format and transparency that
+// the program sees in INPUT.
+// Exit code 0 on success; 1 with the message on standard error on failure.
+
+#include "PictureInfo.h"
+#include "picture/Error.h"
+#include "picture/MessageService.h"
+#include "picture/loading.h"
+#include "picture/saving.h"
+#include "picture/saving_names.h"
+
+#include <QGuiApplication>
+#include <QStringList>
+#include <cstdio>
+#include <exception>
+
+namespace {
+// Saving by extension shows the target name first; the tool shows nothing.
+class SilentMessages : public IMessageService {
+public:
+    void ShowMessage(const QString&) override {}
+    void ShowError(const QString&) override {}
+};
+
+// Qt's own warnings (about the session, fonts, ...) would mix with the one
+// line of the result or the error message: the tool keeps quiet about them.
+void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
+
+void Print(std::FILE* stream, const QString& line)
+{
+    std::fputs(qPrintable(line + u'\n'), stream);
+}
+
+void Convert(const QString& input, const QString& output)
+{
+    const QString ext = WritableExtension(output);
+    if (ext.isEmpty())
+        throw EPictureError(QStringLiteral("Cannot write %1: the extension names none of %2")
+                                .arg(output, QString::fromUtf16(kSaveExtensions)));
+    const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(input);
+    SilentMessages silent;
+    QString written;
+    SaveGraphicByExtension(*bitmap, output, ext, written, silent);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Pictures only: no window, no display needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(&DropQtMessage);
+    QGuiApplication app(argc, argv);
+    const QStringList args = QGuiApplication::arguments();
+    try {
+        if (args.size() == 3 && args[1] == u"--info") {
+            Print(stdout, DescribeBitmap(*LoadBitmapFromFile(args[2])));
+            return 0;
+        }
+        if (args.size() == 3 && !args[1].startsWith(u'-')) {
+            Convert(args[1], args[2]);
+            return 0;
+        }
+        Print(stderr, QStringLiteral("usage: picconv INPUT OUTPUT\n       picconv --info INPUT"));
+        return 1;
+    } catch (const std::exception& e) {
+        Print(stderr, QString::fromUtf8(e.what()));
+        return 1;
+    }
+}
