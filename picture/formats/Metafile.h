@@ -10,6 +10,10 @@
 
 class TMetafile : public TGraphic {
 public:
+    // A metafile draws only what its records draw and leaves the rest of
+    // its destination as it was, so it reports itself transparent.
+    TMetafile() { SetTransparent(true); }
+
     [[nodiscard]] int Width() const override { return script_ ? script_->width : 0; }
     [[nodiscard]] int Height() const override { return script_ ? script_->height : 0; }
     // True when the data read was an enhanced metafile.

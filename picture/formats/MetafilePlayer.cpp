@@ -11,11 +11,15 @@
 #include <vector>
 
 namespace {
-// Geometry whose device size passes this is damage, not drawing: skipping it
-// keeps the rasteriser from working on lines billions of pixels long.
-constexpr double kDeviceLimit = 1 << 20;
+// Geometry reaching this far beyond the destination, in multiples of its
+// larger side, is damage rather than drawing: skipping it keeps the
+// rasteriser and the dasher from working on lines millions of pixels long.
+constexpr double kReachFactor = 8;
+constexpr double kReachMargin = 4096;
 constexpr int kMaxSavedStates = 1024;
 constexpr double kMaxFontPixels = 4096;
+// The painter refuses wider pens.
+constexpr double kMaxPenWidth = 32767;
 
 struct DcState {
     int mapMode = MM_TEXT;
@@ -91,12 +95,13 @@ Qt::BrushStyle HatchOf(int hatch)
     }
 }
 
-[[nodiscard]] bool Reasonable(const QRectF& deviceBox)
+// Whether a box in the painter's coordinates lies near enough to dest to draw.
+[[nodiscard]] bool Reasonable(const QRectF& box, const QRect& dest)
 {
-    return std::isfinite(deviceBox.left()) && std::isfinite(deviceBox.top()) && std::isfinite(deviceBox.right()) &&
-           std::isfinite(deviceBox.bottom()) && std::abs(deviceBox.left()) < kDeviceLimit &&
-           std::abs(deviceBox.right()) < kDeviceLimit && std::abs(deviceBox.top()) < kDeviceLimit &&
-           std::abs(deviceBox.bottom()) < kDeviceLimit;
+    const double reach = kReachFactor * std::max(dest.width(), dest.height()) + kReachMargin;
+    const QRectF allowed = QRectF(dest).adjusted(-reach, -reach, reach, reach);
+    return std::isfinite(box.left()) && std::isfinite(box.top()) && std::isfinite(box.right()) &&
+           std::isfinite(box.bottom()) && allowed.contains(box);
 }
 
 class Player {
@@ -158,21 +163,22 @@ private:
         } else {
             QPen pen(QColor(dc_.pen.color));
             pen.setStyle(PenStyleOf(dc_.pen.style));
-            pen.setWidthF(dc_.pen.width > 0 ? dc_.pen.width : 0);
+            pen.setWidthF(std::clamp(dc_.pen.width, 0.0, kMaxPenWidth));
             pen.setCosmetic(dc_.pen.width <= 0);
             painter_.setPen(pen);
         }
         if (dc_.brush.style == 1)
             painter_.setBrush(Qt::NoBrush);
-        else if (dc_.brush.style == 2)
-            painter_.setBrush(QBrush(QColor(dc_.brush.color), HatchOf(dc_.brush.hatch)));
         else
-            painter_.setBrush(QColor(dc_.brush.color));
+            painter_.setBrush(BrushOf(dc_.brush));
         painter_.setBackgroundMode(dc_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
         painter_.setBackground(QColor(dc_.bkColor));
     }
 
-    [[nodiscard]] bool Drawable(const QRectF& logicalBox) const { return Reasonable(Full().mapRect(logicalBox)); }
+    [[nodiscard]] bool Drawable(const QRectF& logicalBox) const
+    {
+        return Reasonable(Full().mapRect(logicalBox), dest_);
+    }
 
     void Do(const meta::SetMapMode& c)
     {
@@ -285,8 +291,12 @@ private:
     void Do(const meta::Shape& c)
     {
         const QRectF box = c.box.normalized();
-        if (!Drawable(box))
+        if (!Drawable(box)) {
+            // A far larger rectangle (a background) still covers what it covers.
+            if (c.kind == meta::Shape::Kind::Rectangle)
+                FillClipped(box, std::nullopt);
             return;
+        }
         ApplyTools();
         switch (c.kind) {
         case meta::Shape::Kind::Rectangle: painter_.drawRect(box); break;
@@ -347,16 +357,46 @@ private:
     void Do(const meta::Image& c);
     void Do(const meta::PatBlt& c)
     {
-        const QRectF box = c.dest.normalized();
-        if (!Drawable(box))
-            return;
-        ApplyTools();
+        std::optional<QBrush> fill;
         if (c.rop == kBlackness)
-            painter_.fillRect(box, Qt::black);
+            fill = QBrush(Qt::black);
         else if (c.rop == kWhiteness)
-            painter_.fillRect(box, Qt::white);
+            fill = QBrush(Qt::white);
         else if (c.rop == kPatCopy && dc_.brush.style != 1)
-            painter_.fillRect(box, painter_.brush());
+            fill = BrushOf(dc_.brush);
+        if (fill)
+            FillClipped(c.dest.normalized(), fill);
+    }
+
+    [[nodiscard]] static QBrush BrushOf(const MetaBrush& b)
+    {
+        if (b.style == 2)
+            return QBrush(QColor(b.color), HatchOf(b.hatch));
+        return QBrush(QColor(b.color));
+    }
+
+    // Fills a logical box with the brush given, or with the current brush
+    // when none is given. Parts far outside the destination are cut off first
+    // where the mapping keeps boxes upright.
+    void FillClipped(const QRectF& box, const std::optional<QBrush>& brush)
+    {
+        if (!brush && dc_.brush.style == 1)
+            return;
+        const QBrush fill = brush ? *brush : BrushOf(dc_.brush);
+        if (Drawable(box)) {
+            painter_.setTransform(Full());
+            painter_.fillRect(box, fill);
+            return;
+        }
+        const QTransform full = Full();
+        if (full.m12() != 0 || full.m21() != 0)
+            return;
+        const double reach = kReachFactor * std::max(dest_.width(), dest_.height()) + kReachMargin;
+        const QRectF mapped = full.mapRect(box) & QRectF(dest_).adjusted(-reach, -reach, reach, reach);
+        if (!mapped.isValid() || !std::isfinite(mapped.width()) || !std::isfinite(mapped.height()))
+            return;
+        painter_.setTransform(QTransform());
+        painter_.fillRect(mapped, fill);
     }
 
     const MetafileScript& script_;
@@ -383,7 +423,7 @@ void Player::Do(const meta::Text& c)
     const double logicalHeight = dc_.font.height != 0 ? std::abs(dc_.font.height) : 16;
     const double pixels = logicalHeight * scale;
     const QPointF anchor = full.map(at);
-    if (!(pixels >= 1) || pixels > kMaxFontPixels || !Reasonable(QRectF(anchor, QSizeF(1, 1))))
+    if (!(pixels >= 1) || pixels > kMaxFontPixels || !Reasonable(QRectF(anchor, QSizeF(1, 1)), dest_))
         return;
     QFont font(dc_.font.face.isEmpty() ? QStringLiteral("Sans Serif") : dc_.font.face);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(pixels))));

@@ -5,8 +5,11 @@
 #include "MetafileBuilders.h"
 #include "ReaderRobustness.h"
 #include "picture/formats/Metafile.h"
+#include "picture/loading.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPainter>
 #include <bit>
 #include <gtest/gtest.h>
@@ -147,6 +150,18 @@ const DrawCase kDrawCases[] = {
                                   Select(kNullPen), Rect(0, 0, 10, 10)});
      },
      {{15, 15, kRed}, {25, 15, kWhite}}},
+    {"EmfBackgroundFarLargerThanThePictureStillFills",
+     [] {
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  Rect(-100'000'000, -100'000'000, 100'000'000, 100'000'000)});
+     },
+     {{0, 0, kRed}, {39, 29, kRed}}},
+    {"EmfShapesFarOutsideAreSkipped",
+     [] {
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), {42, {-2'000'000'000, -2'000'000'000, 2'000'000'000, 2'000'000'000}, {}},
+                                  {4, {0, 0, 1, 1, 2, -2'000'000'000, 5, 2'000'000'000, 5}, {}}});
+     },
+     {{0, 0, kWhite}, {20, 15, kWhite}}},
     {"EmfStockBlackBrush",
      [] { return BuildEmf(40, 30, {Select(kBlackBrush), Select(kNullPen), Rect(0, 0, 40, 30)}); },
      {{20, 15, kBlack}}},
@@ -313,8 +328,50 @@ TEST(MetafileReader, ClonesShareTheDrawing)
     const std::unique_ptr<TGraphic> copy = metafile->Clone();
     EXPECT_STREQ(copy->ClassName(), "TMetafile");
     EXPECT_TRUE(IsMetafileGraphic(*copy));
+    EXPECT_TRUE(copy->Transparent()) << "a metafile leaves what it does not draw";
     EXPECT_EQ(Render(static_cast<const TMetafile&>(*copy)), Render(*metafile));
 }
+
+struct FileCase {
+    const char* name;
+    const char* fileName;
+    QByteArray (*build)();
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) { *os << c.name; }
+
+class MetafileFile : public testing::TestWithParam<FileCase> {};
+
+TEST_P(MetafileFile, LoadsIntoABitmapOfItsSize)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QString::fromUtf8(GetParam().fileName));
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(GetParam().build());
+    file.close();
+    const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(name);
+    ASSERT_EQ(bitmap->Width(), 40);
+    ASSERT_EQ(bitmap->Height(), 30);
+    EXPECT_EQ(bitmap->Image().pixel(5, 5), kRed);
+    EXPECT_EQ(bitmap->Image().pixel(35, 25), kBlack);
+}
+
+QByteArray QuadrantsEmf() { return BuildEmf(40, 30, {StretchDiBitsRecord(0, 0, 40, 30, Quadrants())}); }
+QByteArray QuadrantsWmf()
+{
+    std::vector<std::int16_t> words = Split32(0x00CC0020);
+    for (std::int16_t w : {0, 2, 2, 0, 0, 300, 400, 0, 0})
+        words.push_back(w);
+    return BuildWmf({{0x0F43, words, Quadrants().Packed()}}, 960, 0, 0, 400, 300);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, MetafileFile,
+                         testing::Values(FileCase{"Emf", "картинка.emf", QuadrantsEmf},
+                                         FileCase{"EmfUpperCase", "PICTURE.EMF", QuadrantsEmf},
+                                         FileCase{"Wmf", "picture.wmf", QuadrantsWmf},
+                                         FileCase{"WmfUpperCase", "PICTURE.WMF", QuadrantsWmf}),
+                         [](const testing::TestParamInfo<FileCase>& info) { return std::string(info.param.name); });
 
 // Damaged files, each refused with a message.
 QByteArray WithWord(QByteArray data, qsizetype at, std::uint32_t value)
