@@ -53,6 +53,17 @@ WmfRecordSpec WmfBrush(std::int32_t colorRef)
     return {0x02FC, {0, static_cast<std::int16_t>(colorRef & 0xFFFF), static_cast<std::int16_t>(colorRef >> 16), 0}, {}};
 }
 
+// Loads and plays into a fixed size, whatever size the data claims.
+void LoadAndPlay(const QByteArray& data)
+{
+    const auto metafile = Load(data);
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    metafile->Draw(painter, image.rect());
+}
+const ReadFunction kLoadAndPlay = LoadAndPlay;
+
 std::int32_t Points16(int x, int y) { return static_cast<std::int32_t>((x & 0xFFFF) | (y << 16)); }
 std::int32_t FloatBits(float f) { return std::bit_cast<std::int32_t>(f); }
 
@@ -162,6 +173,25 @@ const DrawCase kDrawCases[] = {
                                   {4, {0, 0, 1, 1, 2, -2'000'000'000, 5, 2'000'000'000, 5}, {}}});
      },
      {{0, 0, kWhite}, {20, 15, kWhite}}},
+    {"EmfMetricModeCountsUpFromTheViewportOrigin",
+     [] {
+         // 50 tenths of a millimetre are 18.9 pixels at 96 per inch; y grows upward.
+         return BuildEmf(40, 30, {{17, {2}, {}}, {12, {0, 30}, {}}, Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  Rect(0, 0, 50, 50)});
+     },
+     {{5, 25, kRed}, {5, 5, kWhite}, {25, 25, kWhite}}},
+    {"EmfSourceAndKeepsOnlyWhatBothHave",
+     [] {
+         EmfRecordSpec blt = StretchDiBitsRecord(0, 0, 40, 30, MakeDib32(2, 1, {kWhite, kGreen}));
+         blt.fields[15] = 0x008800C6; // SRCAND
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen), Rect(0, 0, 40, 30), blt});
+     },
+     {{5, 15, kRed}, {35, 15, kBlack}}},
+    {"EmfOpaqueTextBoxFillsWithTheBackground",
+     [] {
+         return BuildEmf(40, 30, {{25, {kRefGreen}, {}}, {84, {0, 0, 19, 14, 1, 0, 0, 0, 0, 0, 76, 2, 0, 0, 20, 15, 0}, {}}});
+     },
+     {{10, 7, kGreen}, {30, 20, kWhite}}},
     {"EmfStockBlackBrush",
      [] { return BuildEmf(40, 30, {Select(kBlackBrush), Select(kNullPen), Rect(0, 0, 40, 30)}); },
      {{20, 15, kBlack}}},
@@ -296,19 +326,49 @@ TEST(MetafileReader, StaysInsideTheDestination)
     EXPECT_EQ(image.pixel(35, 35), kWhite);
 }
 
-TEST(MetafileReader, WritesTextInTheTextColour)
+QByteArray EmfText()
 {
     QByteArray text;
-    for (const char16_t c : u"HHHH")
-        if (c != 0)
-            text.append(static_cast<char>(c)).append('\0');
+    for (const char c : {'H', 'H', 'H', 'H'})
+        text.append(c).append('\0');
     // Font -20 high, then text at (2, 2) from the top-left, transparent background.
-    QByteArray face(64, '\0');
-    const auto metafile = Load(BuildEmf(
-        60, 30,
-        {{82, {1, -20, 0, 0, 0, 700, 0, 0}, face}, Select(1), {24, {kRefBlue}, {}}, {18, {1}, {}},
-         {84, {0, 0, 59, 29, 1, 0, 0, 2, 2, 4, 76, 0, 0, 0, 0, 0, 0}, text}}));
-    const QImage image = Render(*metafile);
+    const QByteArray face(64, '\0');
+    return BuildEmf(60, 30,
+                    {{82, {1, -20, 0, 0, 0, 700, 0, 0}, face}, Select(1), {24, {kRefBlue}, {}}, {18, {1}, {}},
+                     {84, {0, 0, 59, 29, 1, 0, 0, 2, 2, 4, 76, 0, 0, 0, 0, 0, 0}, text}});
+}
+
+std::vector<WmfRecordSpec> WmfTextSetup()
+{
+    std::vector<std::int16_t> blue = Split32(static_cast<std::uint32_t>(kRefBlue));
+    return {{0x020B, {0, 0}, {}},
+            {0x020C, {30, 60}, {}},
+            {0x02FB, {-20, 0, 0, 0, 700, 0, 0, 0, 0}, QByteArray(32, '\0')},
+            {0x012D, {0}, {}},
+            {0x0209, blue, {}},
+            {0x0102, {1}, {}}};
+}
+
+QByteArray WmfTextOut()
+{
+    std::vector<WmfRecordSpec> records = WmfTextSetup();
+    records.push_back({0x0521, {4}, QByteArray("HHHH") + QByteArray::fromHex("0200" "0200")});
+    return BuildWmf(records);
+}
+
+QByteArray WmfExtTextOut()
+{
+    std::vector<WmfRecordSpec> records = WmfTextSetup();
+    records.push_back({0x0A32, {2, 2, 4, 0}, QByteArray("HHHH")});
+    return BuildWmf(records);
+}
+
+class MetafileText : public testing::TestWithParam<QByteArray (*)()> {};
+
+TEST_P(MetafileText, IsWrittenInTheTextColour)
+{
+    const QImage image = Render(*Load(GetParam()()));
+    ASSERT_EQ(image.size(), QSize(60, 30));
     int blue = 0, other = 0;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
@@ -321,6 +381,15 @@ TEST(MetafileReader, WritesTextInTheTextColour)
     EXPECT_GT(blue, 20);
     EXPECT_EQ(other, 0);
 }
+
+TEST_P(MetafileText, CutOrAlteredIsReadOrRefusedCleanly)
+{
+    const QByteArray data = GetParam()();
+    ExpectTruncationsHandled(data, kLoadAndPlay);
+    ExpectFlippedBytesHandled(data, kLoadAndPlay);
+}
+
+INSTANTIATE_TEST_SUITE_P(Records, MetafileText, testing::Values(EmfText, WmfTextOut, WmfExtTextOut));
 
 TEST(MetafileReader, ClonesShareTheDrawing)
 {
@@ -450,21 +519,15 @@ TEST(MetafileReader, AFailedLoadKeepsThePictureThatWasThere)
     EXPECT_EQ(Render(*metafile).pixel(35, 25), kBlack);
 }
 
-// Cut and altered copies of every drawing case: read and played, or refused.
+// Cut and altered copies of every drawing case: read and played (into a
+// fixed size, whatever size the damage gives), or refused.
 class MetafileDamage : public testing::TestWithParam<DrawCase> {};
 
 TEST_P(MetafileDamage, CopiesCutShortOrAlteredAreReadOrRefusedCleanly)
 {
-    const ReadFunction read = [](const QByteArray& d) {
-        const auto metafile = Load(d);
-        QImage image(64, 64, QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        metafile->Draw(painter, image.rect());
-    };
     const QByteArray data = GetParam().build();
-    ExpectTruncationsHandled(data, read);
-    ExpectFlippedBytesHandled(data, read);
+    ExpectTruncationsHandled(data, kLoadAndPlay);
+    ExpectFlippedBytesHandled(data, kLoadAndPlay);
 }
 
 INSTANTIATE_TEST_SUITE_P(Records, MetafileDamage, testing::ValuesIn(kDrawCases),
