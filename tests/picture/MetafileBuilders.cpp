@@ -47,7 +47,7 @@ TestDib MakeDib32(int width, int height, const std::vector<QRgb>& pixels, bool t
     return dib;
 }
 
-QByteArray BuildEmf(int width, int height, const std::vector<EmfRecordSpec>& records)
+QByteArray BuildEmf(int width, int height, const std::vector<EmfRecordRow>& records)
 {
     QByteArray out;
     Put32(out, 1);
@@ -72,7 +72,7 @@ QByteArray BuildEmf(int width, int height, const std::vector<EmfRecordSpec>& rec
         out.append(tail);
         ++count;
     };
-    for (const EmfRecordSpec& r : records)
+    for (const EmfRecordRow& r : records)
         add(r.type, r.fields, r.tail);
     add(14, {0, 16, 20}, {});
     Set32(out, 48, static_cast<std::uint32_t>(out.size()));
@@ -80,7 +80,7 @@ QByteArray BuildEmf(int width, int height, const std::vector<EmfRecordSpec>& rec
     return out;
 }
 
-EmfRecordSpec StretchDiBitsRecord(int x, int y, int cx, int cy, const TestDib& dib)
+EmfRecordRow StretchDiBitsRecord(int x, int y, int cx, int cy, const TestDib& dib)
 {
     const auto width = static_cast<std::int32_t>(Get32(dib.info, 4));
     const int height = std::abs(static_cast<std::int32_t>(Get32(dib.info, 8)));
@@ -91,7 +91,7 @@ EmfRecordSpec StretchDiBitsRecord(int x, int y, int cx, int cy, const TestDib& d
             dib.info + dib.bits};
 }
 
-QByteArray BuildWmf(const std::vector<WmfRecordSpec>& records, int inch, int left, int top, int right, int bottom)
+QByteArray BuildWmf(const std::vector<WmfRecordRow>& records, int inch, int left, int top, int right, int bottom)
 {
     QByteArray out;
     if (inch != 0) {
@@ -126,7 +126,7 @@ QByteArray BuildWmf(const std::vector<WmfRecordSpec>& records, int inch, int lef
             Put16(out, static_cast<std::uint16_t>(w));
         out.append(tail);
     };
-    for (const WmfRecordSpec& r : records)
+    for (const WmfRecordRow& r : records)
         add(r.function, r.words, r.tail);
     add(0, {}, {});
     Set32(out, start + 6, static_cast<std::uint32_t>((out.size() - start) / 2));

@@ -17,7 +17,7 @@ struct TestDib {
 };
 [[nodiscard]] TestDib MakeDib32(int width, int height, const std::vector<QRgb>& pixelsTopDown, bool topDown = false);
 
-struct EmfRecordSpec {
+struct EmfRecordRow {
     std::uint32_t type;
     std::vector<std::int32_t> fields; // 32-bit fields after type and size
     QByteArray tail;                  // raw bytes after the fields (padded to 4)
@@ -25,12 +25,12 @@ struct EmfRecordSpec {
 
 // An EMF of width x height pixels (frame measured at 96 per inch) holding
 // the records and an end record.
-[[nodiscard]] QByteArray BuildEmf(int width, int height, const std::vector<EmfRecordSpec>& records);
+[[nodiscard]] QByteArray BuildEmf(int width, int height, const std::vector<EmfRecordRow>& records);
 
 // EMR_STRETCHDIBITS drawing the whole DIB into the given rectangle.
-[[nodiscard]] EmfRecordSpec StretchDiBitsRecord(int x, int y, int cx, int cy, const TestDib& dib);
+[[nodiscard]] EmfRecordRow StretchDiBitsRecord(int x, int y, int cx, int cy, const TestDib& dib);
 
-struct WmfRecordSpec {
+struct WmfRecordRow {
     std::uint16_t function;
     std::vector<std::int16_t> words; // 16-bit parameters
     QByteArray tail;                 // raw bytes after them (padded to 2)
@@ -38,7 +38,7 @@ struct WmfRecordSpec {
 
 // A Windows metafile; placeable with the bounding box and units per inch
 // when inch is not 0.
-[[nodiscard]] QByteArray BuildWmf(const std::vector<WmfRecordSpec>& records, int inch = 0, int left = 0, int top = 0,
+[[nodiscard]] QByteArray BuildWmf(const std::vector<WmfRecordRow>& records, int inch = 0, int left = 0, int top = 0,
                                   int right = 0, int bottom = 0);
 
 // Low and high 16-bit halves of a 32-bit value, in the order WMF stores them.

@@ -48,7 +48,7 @@ QImage Render(const TMetafile& metafile)
 }
 
 // A WMF brush record of a solid colour.
-WmfRecordSpec WmfBrush(std::int32_t colorRef)
+WmfRecordRow WmfBrush(std::int32_t colorRef)
 {
     return {0x02FC, {0, static_cast<std::int16_t>(colorRef & 0xFFFF), static_cast<std::int16_t>(colorRef >> 16), 0}, {}};
 }
@@ -70,11 +70,11 @@ std::int32_t FloatBits(float f) { return std::bit_cast<std::int32_t>(f); }
 // A 2 x 2 DIB: red, green on top; blue, black below.
 TestDib Quadrants(bool topDown = false) { return MakeDib32(2, 2, {kRed, kGreen, kBlue, kBlack}, topDown); }
 
-EmfRecordSpec Brush(int slot, std::int32_t colorRef) { return {39, {slot, 0, colorRef, 0}, {}}; }
-EmfRecordSpec Select(std::int32_t slot) { return {37, {slot}, {}}; }
-EmfRecordSpec Rect(int l, int t, int r, int b) { return {43, {l, t, r, b}, {}}; }
+EmfRecordRow Brush(int slot, std::int32_t colorRef) { return {39, {slot, 0, colorRef, 0}, {}}; }
+EmfRecordRow Select(std::int32_t slot) { return {37, {slot}, {}}; }
+EmfRecordRow Rect(int l, int t, int r, int b) { return {43, {l, t, r, b}, {}}; }
 
-EmfRecordSpec BitBltRecord(int x, int y, const TestDib& dib)
+EmfRecordRow BitBltRecord(int x, int y, const TestDib& dib)
 {
     const auto infoSize = static_cast<std::int32_t>(dib.info.size());
     const std::int32_t one = FloatBits(1.0f);
@@ -182,7 +182,7 @@ const DrawCase kDrawCases[] = {
      {{5, 25, kRed}, {5, 5, kWhite}, {25, 25, kWhite}}},
     {"EmfSourceAndKeepsOnlyWhatBothHave",
      [] {
-         EmfRecordSpec blt = StretchDiBitsRecord(0, 0, 40, 30, MakeDib32(2, 1, {kWhite, kGreen}));
+         EmfRecordRow blt = StretchDiBitsRecord(0, 0, 40, 30, MakeDib32(2, 1, {kWhite, kGreen}));
          blt.fields[15] = 0x008800C6; // SRCAND
          return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen), Rect(0, 0, 40, 30), blt});
      },
@@ -338,7 +338,7 @@ QByteArray EmfText()
                      {84, {0, 0, 59, 29, 1, 0, 0, 2, 2, 4, 76, 0, 0, 0, 0, 0, 0}, text}});
 }
 
-std::vector<WmfRecordSpec> WmfTextSetup()
+std::vector<WmfRecordRow> WmfTextSetup()
 {
     std::vector<std::int16_t> blue = Split32(static_cast<std::uint32_t>(kRefBlue));
     return {{0x020B, {0, 0}, {}},
@@ -351,14 +351,14 @@ std::vector<WmfRecordSpec> WmfTextSetup()
 
 QByteArray WmfTextOut()
 {
-    std::vector<WmfRecordSpec> records = WmfTextSetup();
+    std::vector<WmfRecordRow> records = WmfTextSetup();
     records.push_back({0x0521, {4}, QByteArray("HHHH") + QByteArray::fromHex("0200" "0200")});
     return BuildWmf(records);
 }
 
 QByteArray WmfExtTextOut()
 {
-    std::vector<WmfRecordSpec> records = WmfTextSetup();
+    std::vector<WmfRecordRow> records = WmfTextSetup();
     records.push_back({0x0A32, {2, 2, 4, 0}, QByteArray("HHHH")});
     return BuildWmf(records);
 }
@@ -471,7 +471,7 @@ const RefusalCase kRefusals[] = {
      [] { return BuildEmf(40, 30, {{4, {0, 0, 1, 1, 1'000'000'000, 0, 0, 5, 5}, {}}}); }},
     {"EmfBitmapOutsideItsRecord",
      [] {
-         EmfRecordSpec r = StretchDiBitsRecord(0, 0, 40, 30, Quadrants());
+         EmfRecordRow r = StretchDiBitsRecord(0, 0, 40, 30, Quadrants());
          r.fields[12] = 100000; // bits offset
          return BuildEmf(40, 30, {r});
      }},
