@@ -197,6 +197,13 @@ public:
         case EMR_STRETCHBLT: Blt(r, type == EMR_STRETCHBLT); break;
         case EMR_STRETCHDIBITS: StretchDiBits(r); break;
         case EMR_SETDIBITSTODEVICE: SetDiBitsToDevice(r); break;
+        case EMR_BEGINPATH: Add(meta::PathCommand{meta::PathCommand::Kind::Begin}); break;
+        case EMR_ENDPATH: Add(meta::PathCommand{meta::PathCommand::Kind::End}); break;
+        case EMR_CLOSEFIGURE: Add(meta::PathCommand{meta::PathCommand::Kind::CloseFigure}); break;
+        case EMR_FILLPATH: Add(meta::PathCommand{meta::PathCommand::Kind::Fill}); break;
+        case EMR_STROKEANDFILLPATH: Add(meta::PathCommand{meta::PathCommand::Kind::StrokeAndFill}); break;
+        case EMR_STROKEPATH: Add(meta::PathCommand{meta::PathCommand::Kind::Stroke}); break;
+        case EMR_ABORTPATH: Add(meta::PathCommand{meta::PathCommand::Kind::Abort}); break;
         default: break; // records that do not change what this player draws
         }
     }

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,9 +101,9 @@ Qt::BrushStyle HatchOf(int hatch)
 [[nodiscard]] bool Reasonable(const QRectF& box, const QRect& dest)
 {
     const double reach = kReachFactor * std::max(dest.width(), dest.height()) + kReachMargin;
-    const QRectF allowed = QRectF(dest).adjusted(-reach, -reach, reach, reach);
-    return std::isfinite(box.left()) && std::isfinite(box.top()) && std::isfinite(box.right()) &&
-           std::isfinite(box.bottom()) && allowed.contains(box);
+    // Compared edge by edge: a line's box has no area, which QRectF::contains refuses.
+    return box.left() >= dest.left() - reach && box.right() <= dest.left() + dest.width() + reach &&
+           box.top() >= dest.top() - reach && box.bottom() <= dest.top() + dest.height() + reach;
 }
 
 class Player {
@@ -279,10 +281,18 @@ private:
         dc_ = saved_[static_cast<std::size_t>(keep)];
         saved_.resize(static_cast<std::size_t>(keep));
     }
-    void Do(const meta::MoveTo& c) { dc_.current = c.at; }
+    void Do(const meta::MoveTo& c)
+    {
+        dc_.current = c.at;
+        if (building_)
+            building_->moveTo(c.at);
+    }
     void Do(const meta::LineTo& c)
     {
-        if (Drawable(QRectF(dc_.current, c.at).normalized().adjusted(-1, -1, 1, 1))) {
+        if (building_) {
+            StartAtCurrent();
+            building_->lineTo(c.at);
+        } else if (Drawable(QRectF(dc_.current, c.at).normalized().adjusted(-1, -1, 1, 1))) {
             ApplyTools();
             painter_.drawLine(dc_.current, c.at);
         }
@@ -291,6 +301,16 @@ private:
     void Do(const meta::Shape& c)
     {
         const QRectF box = c.box.normalized();
+        if (building_) {
+            switch (c.kind) {
+            case meta::Shape::Kind::Rectangle: building_->addRect(box); break;
+            case meta::Shape::Kind::Ellipse: building_->addEllipse(box); break;
+            case meta::Shape::Kind::RoundRect:
+                building_->addRoundedRect(box, std::abs(c.corner.width()) / 2, std::abs(c.corner.height()) / 2);
+                break;
+            }
+            return;
+        }
         if (!Drawable(box)) {
             // A far larger rectangle (a background) still covers what it covers.
             if (c.kind == meta::Shape::Kind::Rectangle)
@@ -316,6 +336,10 @@ private:
             return;
         if (fromCurrent)
             dc_.current = points.back();
+        if (building_) {
+            AddToPath(c.kind, points, fromCurrent);
+            return;
+        }
         if (!Drawable(points.boundingRect()))
             return;
         ApplyTools();
@@ -337,6 +361,14 @@ private:
     }
     void Do(const meta::PolyPoly& c)
     {
+        if (building_) {
+            for (const QPolygonF& polygon : c.polygons) {
+                building_->addPolygon(polygon);
+                if (c.closed)
+                    building_->closeSubpath();
+            }
+            return;
+        }
         QPainterPath path;
         path.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
         for (const QPolygonF& polygon : c.polygons) {
@@ -355,6 +387,31 @@ private:
     }
     void Do(const meta::Text& c);
     void Do(const meta::Image& c);
+    void Do(const meta::PathCommand& c);
+
+    // A figure drawn from the current position starts there.
+    void StartAtCurrent()
+    {
+        if (building_->elementCount() == 0 || building_->currentPosition() != dc_.current)
+            building_->moveTo(dc_.current);
+    }
+
+    void AddToPath(meta::Poly::Kind kind, const QPolygonF& points, bool fromCurrent)
+    {
+        // points starts with the current position for figures drawn from it.
+        if (!fromCurrent || building_->elementCount() == 0 || building_->currentPosition() != points.front())
+            building_->moveTo(points.front());
+        const bool bezier = kind == meta::Poly::Kind::Bezier || kind == meta::Poly::Kind::BezierTo;
+        if (bezier) {
+            for (qsizetype i = 1; i + 2 < points.size(); i += 3)
+                building_->cubicTo(points[i], points[i + 1], points[i + 2]);
+        } else {
+            for (qsizetype i = 1; i < points.size(); ++i)
+                building_->lineTo(points[i]);
+        }
+        if (kind == meta::Poly::Kind::Polygon)
+            building_->closeSubpath();
+    }
     void Do(const meta::PatBlt& c)
     {
         std::optional<QBrush> fill;
@@ -406,7 +463,44 @@ private:
     DcState dc_;
     std::vector<DcState> saved_;
     std::map<std::uint32_t, MetaObject> objects_;
+    std::optional<QPainterPath> building_; // between the beginning and end of a path
+    QPainterPath path_;                    // the last path ended, in logical units
 };
+
+void Player::Do(const meta::PathCommand& c)
+{
+    using Kind = meta::PathCommand::Kind;
+    switch (c.kind) {
+    case Kind::Begin: building_ = QPainterPath(); return;
+    case Kind::End:
+        if (building_)
+            path_ = *building_;
+        building_.reset();
+        return;
+    case Kind::CloseFigure:
+        if (building_)
+            building_->closeSubpath();
+        return;
+    case Kind::Abort:
+        building_.reset();
+        path_ = QPainterPath();
+        return;
+    case Kind::Fill:
+    case Kind::Stroke:
+    case Kind::StrokeAndFill: break;
+    }
+    QPainterPath path = std::exchange(path_, QPainterPath());
+    if (building_ || path.isEmpty() || !Drawable(path.boundingRect()))
+        return;
+    path.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
+    ApplyTools();
+    if (c.kind == Kind::Fill)
+        painter_.fillPath(path, painter_.brush());
+    else if (c.kind == Kind::Stroke)
+        painter_.strokePath(path, painter_.pen());
+    else
+        painter_.drawPath(path);
+}
 
 void Player::Do(const meta::Text& c)
 {

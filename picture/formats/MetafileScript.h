@@ -101,6 +101,11 @@ struct PatBlt {
     QRectF dest;
     std::uint32_t rop;
 };
+// Figures between Begin and End are collected into a path instead of drawn;
+// Fill, Stroke and StrokeAndFill then draw that path and discard it.
+struct PathCommand {
+    enum class Kind { Begin, End, CloseFigure, Fill, Stroke, StrokeAndFill, Abort } kind;
+};
 } // namespace meta
 
 using MetaCommand =
@@ -108,7 +113,7 @@ using MetaCommand =
                  meta::SetViewportExt, meta::SetWorldTransform, meta::ModifyWorldTransform, meta::CreateObject,
                  meta::SelectObject, meta::DeleteObject, meta::SetTextColor, meta::SetBkColor, meta::SetBkMode,
                  meta::SetTextAlign, meta::SetPolyFillMode, meta::SaveDC, meta::RestoreDC, meta::MoveTo,
-                 meta::LineTo, meta::Shape, meta::Poly, meta::PolyPoly, meta::Text, meta::Image, meta::PatBlt>;
+                 meta::LineTo, meta::Shape, meta::Poly, meta::PolyPoly, meta::Text, meta::Image, meta::PatBlt, meta::PathCommand>;
 
 struct MetafileScript {
     int width = 0;  // the picture's size in pixels

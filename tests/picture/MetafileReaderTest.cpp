@@ -117,6 +117,12 @@ const DrawCase kDrawCases[] = {
                                   {4, {0, 0, 39, 29, 3, 0, 10, 39, 10, 39, 29}, {}}});
      },
      {{20, 10, kBlue}, {39, 20, kBlue}, {20, 20, kWhite}}},
+    {"EmfHorizontalPolyline16",
+     [] {
+         return BuildEmf(40, 30, {{38, {1, 0, 3, 0, kRefBlue}, {}}, Select(1),
+                                  {87, {0, 0, 39, 29, 2, Points16(0, 10), Points16(39, 10)}, {}}});
+     },
+     {{20, 10, kBlue}, {20, 20, kWhite}}},
     {"EmfPenLineFromMoveTo",
      [] { return BuildEmf(40, 30, {{38, {1, 0, 3, 0, kRefBlue}, {}}, Select(1), {27, {0, 10}, {}}, {54, {39, 10}, {}}}); },
      {{20, 10, kBlue}, {20, 20, kWhite}}},
@@ -192,6 +198,25 @@ const DrawCase kDrawCases[] = {
          return BuildEmf(40, 30, {{25, {kRefGreen}, {}}, {84, {0, 0, 19, 14, 1, 0, 0, 0, 0, 0, 76, 2, 0, 0, 20, 15, 0}, {}}});
      },
      {{10, 7, kGreen}, {30, 20, kWhite}}},
+    {"EmfPathFilledWithTheBrush",
+     [] {
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen), {59, {}, {}}, {27, {0, 0}, {}},
+                                  {54, {39, 0}, {}}, {54, {0, 29}, {}}, {61, {}, {}}, {60, {}, {}},
+                                  {62, {0, 0, 39, 29}, {}}});
+     },
+     {{3, 3, kRed}, {36, 26, kWhite}}},
+    {"EmfPathFiguresAreCollectedNotDrawn",
+     [] {
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), {59, {}, {}}, Rect(0, 0, 40, 30), {60, {}, {}}});
+     },
+     {{20, 15, kWhite}, {0, 0, kWhite}}},
+    {"EmfPathStrokedWithThePen",
+     [] {
+         return BuildEmf(40, 30, {{38, {1, 0, 3, 0, kRefBlue}, {}}, Select(1), Brush(2, kRefRed), Select(2),
+                                  {59, {}, {}}, {27, {0, 10}, {}}, {89, {0, 0, 1, 1, 1, Points16(39, 10)}, {}},
+                                  {60, {}, {}}, {64, {0, 0, 39, 29}, {}}});
+     },
+     {{20, 10, kBlue}, {20, 20, kWhite}, {20, 5, kWhite}}},
     {"EmfStockBlackBrush",
      [] { return BuildEmf(40, 30, {Select(kBlackBrush), Select(kNullPen), Rect(0, 0, 40, 30)}); },
      {{20, 15, kBlack}}},
