@@ -7,11 +7,13 @@
 #include "formats/Icon.h"
 #include "formats/Jpeg2000Bitmap.h"
 #include "formats/JpegImage.h"
+#include "formats/Metafile.h"
 #include "formats/Netpbm.h"
 #include "formats/Pcx.h"
 #include "formats/PngImage.h"
 #include "formats/Psd.h"
 #include "formats/Sgi.h"
+#include "formats/Targa.h"
 #include "formats/TiffGraphic.h"
 
 namespace {
@@ -34,8 +36,8 @@ std::vector<GraphicKind> BuildRegistry()
     const Row rows[] = {
         {"bmp", "Windows bitmaps", &Make<TBitmap>},
         {"ico", "Windows icons", &Make<TIcon>},
-        {"wmf", "Windows metafiles", none},
-        {"emf", "Windows enhanced metafiles", none},
+        {"wmf", "Windows metafiles", &Make<TMetafile>},
+        {"emf", "Windows enhanced metafiles", &Make<TMetafile>},
         {"jfif", "JPEG images", &Make<TJPEGImage>},
         {"jpg", "JPEG images", &Make<TJPEGImage>},
         {"jpe", "JPEG images", &Make<TJPEGImage>},
@@ -43,11 +45,11 @@ std::vector<GraphicKind> BuildRegistry()
         {"msk", "Autodesk images", none},
         {"rle", "Run length encoded Windows bitmaps", &Make<TBitmap>},
         {"dib", "Device independent bitmaps", &Make<TBitmap>},
-        {"tga", "Truevision images", none},
-        {"vst", "Truevision images", none},
-        {"vda", "Truevision images", none},
-        {"win", "Truevision images", none},
-        {"icb", "Truevision images", none},
+        {"tga", "Truevision images", &Make<TTargaGraphic>},
+        {"vst", "Truevision images", &Make<TTargaGraphic>},
+        {"vda", "Truevision images", &Make<TTargaGraphic>},
+        {"win", "Truevision images", &Make<TTargaGraphic>},
+        {"icb", "Truevision images", &Make<TTargaGraphic>},
         {"tif", "TIFF images", &Make<TTIFFGraphic>},
         {"tiff", "TIFF images", &Make<TTIFFGraphic>},
         {"fax", "TIFF images", &Make<TTIFFGraphic>},

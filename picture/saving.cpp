@@ -3,10 +3,12 @@
 #include "Bitmap.h"
 #include "Error.h"
 #include "formats/Bmp.h"
+#include "formats/EmfWriter.h"
 #include "formats/GifWriter.h"
 #include "formats/Jp2Writer.h"
 #include "formats/JpegWriter.h"
 #include "formats/PngWriter.h"
+#include "formats/Targa.h"
 #include "saving_file.h"
 #include "saving_names.h"
 
@@ -99,9 +101,10 @@ void SaveAsGif(const TGraphic& graphic, const QString& fileName)
     WriteFileAtomically(fileName, [&pixels](QIODevice& out) { WriteGif(ToGifPalette(pixels), out); });
 }
 
-void SaveAsTarga(const TGraphic&, const QString&)
+void SaveAsTarga(const TGraphic& graphic, const QString& fileName)
 {
-    throw EPictureError(QStringLiteral("Targa writer not available"));
+    const QImage pixels = PixelsOf(graphic);
+    WriteFileAtomically(fileName, [&pixels](QIODevice& out) { WriteTga(pixels, out); });
 }
 
 void SaveAsJpeg2000(const TGraphic& graphic, const QString& fileName)
@@ -110,7 +113,8 @@ void SaveAsJpeg2000(const TGraphic& graphic, const QString& fileName)
     WriteFileAtomically(fileName, [&pixels](QIODevice& out) { WriteJp2(pixels, kJpeg2000Quality, out); });
 }
 
-void SaveAsMetafile(const TGraphic&, const QString&)
+void SaveAsMetafile(const TGraphic& graphic, const QString& fileName)
 {
-    throw EPictureError(QStringLiteral("Enhanced metafile writer not available"));
+    const QImage pixels = PixelsOf(graphic);
+    WriteFileAtomically(fileName, [&pixels](QIODevice& out) { WriteEmf(pixels, out); });
 }

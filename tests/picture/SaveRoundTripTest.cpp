@@ -12,7 +12,7 @@
 
 namespace {
 
-enum class Decoder { Qt, OpenJpeg };
+enum class Decoder { Qt, OpenJpeg, ImageMagick };
 
 struct RoundTripCase {
     const char* label;
@@ -81,7 +81,9 @@ TEST_P(SavedFileReadsBack, WithThePixelsSavedAndThePictureUntouched)
     SaveGraphicByExtension(*bitmap, name, QStringLiteral(".png"), saved, messages);
 
     ASSERT_EQ(saved, name) << "written under the full Unicode name";
-    const QImage decoded = c.decoder == Decoder::Qt ? ReadWithQt(name) : ReadWithOpjDecompress(name);
+    const QImage decoded = c.decoder == Decoder::Qt         ? ReadWithQt(name)
+                           : c.decoder == Decoder::OpenJpeg ? ReadWithOpjDecompress(name)
+                                                            : ReadWithImageMagick(name);
     ASSERT_FALSE(decoded.isNull()) << "an independent decoder reads the file";
     const PixelDifference d = ComparePixels(decoded, original);
     if (c.meanTolerance == 0) {
@@ -113,6 +115,12 @@ INSTANTIATE_TEST_SUITE_P(
                       RoundTripCase{"JpegFrom32Bits", Photo32, ".jpg", 6, 50},
                       RoundTripCase{"JpegFrom24Bits", Photo24, ".jpg", 6, 50},
                       RoundTripCase{"JpegFrom8BitPalette", Palette200, ".jpg", 12, 160},
+                      RoundTripCase{"TgaFrom32Bits", Photo32, ".tga", 0, 0, Decoder::ImageMagick},
+                      RoundTripCase{"TgaFrom24Bits", Photo24, ".tga", 0, 0, Decoder::ImageMagick},
+                      // ImageMagick widens 5-bit channels by scaling, Qt by repeating bits: off by one.
+                      RoundTripCase{"TgaFrom15Bits", Photo15, ".tga", 1, 1, Decoder::ImageMagick},
+                      RoundTripCase{"TgaFrom8BitPalette", Palette200, ".tga", 0, 0, Decoder::ImageMagick},
+                      RoundTripCase{"TgaFrom1Bit", Mono, ".tga", 0, 0, Decoder::ImageMagick},
                       RoundTripCase{"Jp2From32Bits", Photo32, ".jp2", 7, 60, Decoder::OpenJpeg},
                       RoundTripCase{"Jp2From24Bits", Photo24, ".jp2", 7, 60, Decoder::OpenJpeg},
                       RoundTripCase{"Jp2From16Bits", Photo16, ".jp2", 7, 60, Decoder::OpenJpeg},

@@ -69,6 +69,17 @@ QImage ReadWithOpjDecompress(const QString& fileName)
     return QImage(png);
 }
 
+QImage ReadWithImageMagick(const QString& fileName)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("decoded.png"));
+    QProcess tool;
+    tool.start(QStringLiteral("convert"), {fileName, QStringLiteral("png:") + png});
+    if (!tool.waitForFinished(60000) || tool.exitCode() != 0)
+        return {};
+    return QImage(png);
+}
+
 PixelDifference ComparePixels(const QImage& a, const QImage& b)
 {
     PixelDifference d;

@@ -44,6 +44,10 @@ public:
 // PNG file that Qt then reads); null when it cannot.
 [[nodiscard]] QImage ReadWithOpjDecompress(const QString& fileName);
 
+// Decodes a file with ImageMagick's convert (through a PNG file that Qt then
+// reads), choosing the format by the file's extension; null when it cannot.
+[[nodiscard]] QImage ReadWithImageMagick(const QString& fileName);
+
 // The largest difference of any channel between two pictures of one size,
 // and the mean absolute difference over all channels.
 struct PixelDifference {

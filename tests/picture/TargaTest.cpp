@@ -4,9 +4,11 @@
 #include "ReaderRobustness.h"
 #include "common/TestSupport.h"
 #include "picture/formats/Targa.h"
+#include "picture/loading.h"
 
 #include <QBuffer>
 #include <QDir>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -206,5 +208,23 @@ TEST_P(TargaDamage, DamagedCopiesAreReadOrRefusedCleanly)
 INSTANTIATE_TEST_SUITE_P(Fixtures, TargaDamage, testing::ValuesIn(Fixtures()),
                          [](const testing::TestParamInfo<QString>& info) {
                              return QFileInfo(info.param).baseName().replace(u'-', u'_').toStdString();
+                         });
+} // namespace
+
+namespace {
+class TargaAlias : public testing::TestWithParam<const char*> {};
+
+TEST_P(TargaAlias, IsReadByTheTargaReader)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("picture.") + QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(QFile::copy(Fixture(QStringLiteral("true24-rle-top.tga")), name));
+    const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(name);
+    ExpectSameColours(bitmap->Image(), Png(QStringLiteral("source.png")), GetParam(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Extensions, TargaAlias, testing::Values("tga", "TGA", "vst", "vda", "win", "icb"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param) + (QString::fromLatin1(info.param).isUpper() ? "_upper" : "");
                          });
 } // namespace
