@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPalette>
+#include <QScopedValueRollback>
 
 TLayeredForm::TLayeredForm(Qt::WindowFlags flags) : QWidget(nullptr, flags)
 {
@@ -12,7 +13,12 @@ TLayeredForm::TLayeredForm(Qt::WindowFlags flags) : QWidget(nullptr, flags)
     SetColor(color_);
 }
 
-TLayeredForm::~TLayeredForm() = default;
+TLayeredForm::~TLayeredForm()
+{
+    // Controls that refer back to this window go while it is still whole.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        delete child;
+}
 
 void TLayeredForm::SetBorderStyle(TFormBorderStyle style)
 {
@@ -98,6 +104,11 @@ void TLayeredForm::SetTransparentColor(bool value)
 
 void TLayeredForm::ApplyColorKey()
 {
+    // Drawing the controls sends the window its pending resize, which asks
+    // for the key again; the outer call finishes the work.
+    if (keying_)
+        return;
+    const QScopedValueRollback guard(keying_, true);
     if (!transparentColor_) {
         if (!mask().isEmpty())
             clearMask();

@@ -54,4 +54,5 @@ private:
     int alphaBlendValue_ = 255;
     TColor transparentColorValue_ = clBlack;
     bool transparentColor_ = false;
+    bool keying_ = false;
 };

@@ -2,6 +2,7 @@
 
 #include "picture/loading.h"
 
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -10,7 +11,28 @@
 
 namespace {
 constexpr int kPreviewSide = 160;
-}
+
+// File types by name only. The standard provider reads the start of every
+// listed file to guess its type, which blocks on files that never end, such
+// as those under /proc.
+class TNameOnlyIconProvider : public QFileIconProvider {
+public:
+    [[nodiscard]] QString type(const QFileInfo& info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("Folder");
+        return info.suffix().isEmpty() ? QStringLiteral("File") : info.suffix().toUpper() + QStringLiteral(" File");
+    }
+};
+
+// Owns the provider as a child of the dialog made after the dialog's file
+// model, so that the model (and its gathering thread) is gone before it.
+class TIconProviderHolder : public QObject {
+public:
+    explicit TIconProviderHolder(QObject* parent) : QObject(parent) {}
+    TNameOnlyIconProvider provider;
+};
+} // namespace
 
 TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent) : QFileDialog(parent)
 {
@@ -19,6 +41,7 @@ TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent) : QFileDialog(pare
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
+    setIconProvider(&(new TIconProviderHolder(this))->provider);
     preview_ = new QLabel(this);
     preview_->setObjectName(QStringLiteral("Preview"));
     preview_->setAlignment(Qt::AlignCenter);
