@@ -229,3 +229,31 @@ TEST_F(MarkControlOnPlainOwner, OwnerShowFiresOnShowWithTheControlAsSender)
     owner.show();
     EXPECT_EQ(sender, image);
 }
+
+TEST_F(MarkControlOnPlainOwner, PictureAllInTheKeyColourKeysOutTheWholeWindow)
+{
+    QImage black(50, 20, QImage::Format_RGB32);
+    black.fill(qRgb(0, 0, 0));
+    TBitmap bitmap;
+    bitmap.SetImage(black);
+    image->SetTransparent(true);
+    SetMark(bitmap);
+    EXPECT_TRUE(owner.TransparentColor());
+    // A window shape, not the absence of one, and no pixel of the window in it.
+    EXPECT_FALSE(owner.mask().isEmpty());
+    EXPECT_TRUE((owner.mask() & QRegion(owner.rect())).isEmpty());
+}
+
+TEST_F(MarkControlOnPlainOwner, PictureWithoutAPixelAtOneOneKeysNothingOut)
+{
+    QImage dot(1, 1, QImage::Format_RGB32);
+    dot.fill(qRgb(255, 255, 255));
+    TBitmap bitmap;
+    bitmap.SetImage(dot);
+    image->SetTransparent(true);
+    SetMark(bitmap);
+    EXPECT_FALSE(owner.TransparentColor());
+    EXPECT_EQ(owner.Color(), clBtnFace);
+    EXPECT_TRUE(owner.mask().isEmpty());
+    EXPECT_EQ(picChanges, 1);
+}
