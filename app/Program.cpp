@@ -3,9 +3,9 @@
 #include "mark/dog.h"
 #include "mark1.h"
 
-TProgram::TProgram(std::unique_ptr<IMessageService> messages)
+TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markFolders)
     : messages_(std::move(messages)), form1_(std::make_unique<TForm1>(*messages_)),
-      dogForm_(std::make_unique<TDOG_Form>())
+      dogForm_(std::make_unique<TDOG_Form>(*messages_, std::move(markFolders)))
 {
     dogForm_->SetMainWindow(form1_.get());
     form1_->SetMarkWindow(dogForm_.get());

@@ -3,6 +3,7 @@
 // order: the main window first, then the hidden mark window.
 
 #include "MessageBoxes.h"
+#include "mark/DefaultMark.h"
 
 #include <memory>
 
@@ -13,7 +14,9 @@ inline constexpr const char* kApplicationTitle = "Tarvik quillopix+";
 
 class TProgram {
 public:
-    explicit TProgram(std::unique_ptr<IMessageService> messages = std::make_unique<TMessageBoxes>());
+    // The mark window looks for its default mark in the given folders.
+    explicit TProgram(std::unique_ptr<IMessageService> messages = std::make_unique<TMessageBoxes>(),
+                      TMarkFolders markFolders = DefaultMarkFolders());
     ~TProgram();
     [[nodiscard]] TForm1& Form1() { return *form1_; }
     [[nodiscard]] TDOG_Form& DOG_Form() { return *dogForm_; }

@@ -4,7 +4,7 @@
 // The commands live in files of their own by topic; this file holds the
 // window's design, the menu and its enabling rules, and the caption.
 
-#include "CommandDispatch.h"
+#include "picture/CommandDispatch.h"
 #include "picture/Rect.h"
 #include "undo/BitMapList.h"
 #include "view/TNTZoomer.h"

@@ -2,19 +2,19 @@
 
 QStringList FilterFromPairs(const QString& pairs)
 {
-    const QStringList parts = pairs.split(u'|');
+    const QStringList parts = pairs.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        const QString description = parts.at(i).trimmed();
-        QStringList patterns = parts.at(i + 1).split(u';', Qt::SkipEmptyParts);
-        for (QString& p : patterns)
-            p = p.trimmed();
-        patterns.removeAll(QString());
+        QStringList patterns;
+        for (const QString& pattern : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            if (const QString p = pattern.trimmed(); !p.isEmpty())
+                patterns << p;
         if (patterns.isEmpty())
             continue;
-        // Qt reads the patterns from the last parentheses of an entry, so a
-        // description that holds parentheses of its own stays intact.
-        filters << QStringLiteral("%1 (%2)").arg(description, patterns.join(u' '));
+        const QString joined = patterns.join(QLatin1Char(' '));
+        const QString description = parts[i].trimmed();
+        filters << (description.isEmpty() ? joined : description) + QStringLiteral(" (") + joined +
+                       QLatin1Char(')');
     }
     return filters;
 }

@@ -1,11 +1,13 @@
 #pragma once
-// File dialog filters written as "description|patterns|description|patterns",
-// patterns separated by ";", turned into the filters a Qt file dialog takes.
+// File dialog filters. The program writes its filters as one text of
+// description and pattern pairs, "text|*.a;*.b|text|*.c"; Qt's dialogs take
+// one entry per pair, "text (*.a *.b)", and read the patterns from the last
+// parentheses of each entry.
 
 #include <QString>
 #include <QStringList>
 
-// One "description (pattern pattern ...)" entry per pair, in order. The
-// description is kept as written (surrounding blanks trimmed); a pair
-// without patterns is left out.
+// One Qt name filter per complete pair, in order. Descriptions are trimmed;
+// an empty description shows the patterns. A pair without patterns, and a
+// description without its pattern part at the end, are left out.
 [[nodiscard]] QStringList FilterFromPairs(const QString& pairs);

@@ -1,6 +1,6 @@
 #include "CommandDispatch.h"
 
-#include "picture/MessageService.h"
+#include "MessageService.h"
 
 #include <QString>
 #include <exception>

@@ -1,0 +1,58 @@
+#pragma once
+// TLayeredForm: a top-level window with the settings of a layered form:
+// border style, auto-size, window colour, constant alpha and a colour key.
+// The alpha is the window's opacity (shown by the compositing manager); the
+// colour key is the window's shape: pixels of the key colour are neither
+// drawn nor hit by the mouse.
+
+#include "picture/Color.h"
+
+#include <QWidget>
+#include <functional>
+
+enum TFormBorderStyle { bsNone, bsSizeable };
+
+class TLayeredForm : public QWidget {
+    Q_OBJECT
+public:
+    explicit TLayeredForm(Qt::WindowFlags flags);
+    ~TLayeredForm() override;
+
+    [[nodiscard]] TFormBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(TFormBorderStyle style);
+    // With auto-size on, the window's client area fits its child widgets.
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value);
+    void FitToControls();
+
+    [[nodiscard]] TColor Color() const { return color_; }
+    void SetColor(TColor color);
+    [[nodiscard]] bool AlphaBlend() const { return alphaBlend_; }
+    void SetAlphaBlend(bool value);
+    [[nodiscard]] int AlphaBlendValue() const { return alphaBlendValue_; }
+    void SetAlphaBlendValue(int value);
+    [[nodiscard]] TColor TransparentColorValue() const { return transparentColorValue_; }
+    void SetTransparentColorValue(TColor color);
+    [[nodiscard]] bool TransparentColor() const { return transparentColor_; }
+    void SetTransparentColor(bool value);
+    // Recomputes the window's shape from what the window draws now.
+    void ApplyColorKey();
+
+    std::function<void()> OnShow;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void ApplyOpacity();
+
+    TFormBorderStyle borderStyle_ = bsSizeable;
+    bool autoSize_ = false;
+    TColor color_ = clBtnFace;
+    bool alphaBlend_ = false;
+    int alphaBlendValue_ = 255;
+    TColor transparentColorValue_ = clBlack;
+    bool transparentColor_ = false;
+    bool keying_ = false;
+};

@@ -1,0 +1,209 @@
+#include "dog_image.h"
+
+#include "picture/MessageService.h"
+#include "picture/MulDiv.h"
+#include "picture/raster.h"
+
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWindow>
+#include <exception>
+
+namespace {
+constexpr std::uint8_t kHalftoneFilter = 7;
+}
+
+TRect ZoomStepRect(const TRect& r, int step)
+{
+    const int longer = std::max(r.Right, r.Bottom) + step;
+    if (r.Bottom > r.Right)
+        return {0, 0, MulDiv(r.Right, longer, r.Bottom), longer};
+    return {0, 0, longer, MulDiv(r.Bottom, longer, r.Right)};
+}
+
+Tdog_image::Tdog_image(TLayeredForm& owner, IMessageService& messages)
+    : QWidget(&owner), owner_(owner), messages_(messages), sourceBitmap_(NewBitmap32()),
+      systemMove_([](QWindow& window) { return window.startSystemMove(); })
+{
+    setObjectName(QStringLiteral("dog_image1"));
+    picture_.OnChange = [this] { PictureChanged(); };
+    owner_.OnShow = [this] { Fire(OnShow); };
+}
+
+Tdog_image::~Tdog_image()
+{
+    EndDrag();
+    picture_.OnChange = nullptr;
+    owner_.OnShow = nullptr;
+}
+
+void Tdog_image::SetShape(tRgnShape value)
+{
+    if (value == shape_)
+        return;
+    shape_ = value;
+    PictureChanged();
+}
+
+void Tdog_image::SetColor_Depth(TPixelFormat value)
+{
+    if (value == colorDepth_)
+        return;
+    colorDepth_ = value;
+    PictureChanged();
+}
+
+void Tdog_image::SetTransparent(bool value)
+{
+    if (value == transparent_)
+        return;
+    transparent_ = value;
+    PictureChanged();
+}
+
+void Tdog_image::PictureChanged()
+{
+    if (!picture_.Graphic()) {
+        owner_.SetBorderStyle(bsSizeable);
+        return;
+    }
+    if (!isEnabled())
+        return;
+    owner_.SetBorderStyle(bsNone);
+    owner_.SetAutoSize(true);
+    move(0, 0);
+    if (autoSize_)
+        resize(picture_.Width(), picture_.Height());
+    owner_.FitToControls();
+    update();
+    try {
+        if (!dynamic_cast<const TBitmap*>(picture_.Graphic())) {
+            // Another kind of picture is shown as its bitmap; storing the
+            // bitmap runs this reaction once more, nested.
+            TTNTPicture copy;
+            copy.SetGraphic(picture_.Graphic());
+            const std::unique_ptr<TBitmap> converted = GraphicToBitmap(copy.Graphic(), true);
+            picture_.SetGraphic(converted.get());
+        }
+        if (sourceBitmap_->Empty())
+            sourceBitmap_->Assign(picture_.Bitmap());
+        KeyFromPicture();
+    } catch (const std::exception&) {
+        messages_.ShowMessage(QStringLiteral("Not a good graphic!"));
+    }
+    Fire(OnPicChange);
+}
+
+void Tdog_image::KeyFromPicture()
+{
+    // The key colour is the picture's second pixel of its second row. A
+    // picture too small to have one keys nothing out.
+    const TColor key = transparent_ ? picture_.Bitmap().Canvas().Pixel(1, 1) : clBtnFace;
+    const bool keyed = transparent_ && key != clNone;
+    owner_.SetColor(keyed ? key : clBtnFace);
+    owner_.SetTransparentColorValue(owner_.Color());
+    owner_.SetTransparentColor(keyed);
+}
+
+void Tdog_image::ZoomBy(int step)
+{
+    const TBitmap& shown = picture_.Bitmap();
+    if (shown.Empty())
+        return;
+    zoom_ += step;
+    const std::unique_ptr<TBitmap> work = GraphicToBitmap(sourceBitmap_.get(), true);
+    const TRect bounds = ZoomStepRect(TRect{0, 0, shown.Width(), shown.Height()}, step);
+    ResizeGraphicToRect(*work, bounds, kHalftoneFilter);
+    work->SetPixelFormat(colorDepth_);
+    picture_.SetGraphic(work.get());
+    PictureChanged();
+}
+
+void Tdog_image::paintEvent(QPaintEvent*)
+{
+    const TGraphic* graphic = picture_.Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    QPainter painter(this);
+    const QRect picture(0, 0, graphic->Width(), graphic->Height());
+    QRect dest = picture;
+    dest.moveCenter(rect().center());
+    graphic->Draw(painter, dest);
+}
+
+void Tdog_image::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    owner_.FitToControls();
+    Fire(OnResize);
+}
+
+void Tdog_image::mousePressEvent(QMouseEvent* event)
+{
+    pressed_ = true;
+    if (moveable_ && event->button() == Qt::LeftButton)
+        StartDrag(event->globalPosition().toPoint());
+    if (OnMouseDown)
+        OnMouseDown(event->button(), event->modifiers(), event->position().toPoint().x(),
+                    event->position().toPoint().y());
+}
+
+void Tdog_image::StartDrag(const QPoint& globalPos)
+{
+    QWindow* handle = window()->windowHandle();
+    if (handle && systemMove_ && systemMove_(*handle))
+        return;
+    // The window manager does not move the window: it follows the mouse
+    // until the button is released.
+    following_ = true;
+    grabOffset_ = globalPos - window()->pos();
+    QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
+}
+
+void Tdog_image::EndDrag()
+{
+    if (!following_)
+        return;
+    following_ = false;
+    QGuiApplication::restoreOverrideCursor();
+}
+
+void Tdog_image::mouseMoveEvent(QMouseEvent* event)
+{
+    if (following_)
+        window()->move(event->globalPosition().toPoint() - grabOffset_);
+    if (OnMouseMove)
+        OnMouseMove(event->modifiers(), event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void Tdog_image::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        EndDrag();
+    if (OnMouseUp)
+        OnMouseUp(event->button(), event->modifiers(), event->position().toPoint().x(),
+                  event->position().toPoint().y());
+    const bool clicked = pressed_ && rect().contains(event->position().toPoint());
+    pressed_ = false;
+    if (clicked)
+        Fire(OnClick);
+}
+
+void Tdog_image::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QWidget::mouseDoubleClickEvent(event);
+    Fire(OnDblClick);
+}
+
+void Tdog_image::enterEvent(QEnterEvent* event)
+{
+    QWidget::enterEvent(event);
+    Fire(OnMouseEnter);
+}
+
+void Tdog_image::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    Fire(OnMouseLeave);
+}

@@ -1,0 +1,116 @@
+#pragma once
+// Tdog_image: the control that shows the mark. It keeps the mark at its
+// loaded resolution (SourceBitmap) and derives every shown size from it, so
+// zooming back and forth never resamples a resampled picture. It drives the
+// window that owns it: every picture change makes the owner borderless and
+// sized to the picture, and sets the owner's colour key from the picture's
+// pixel at (1, 1). A left-button press drags the owner window.
+
+#include "LayeredForm.h"
+#include "picture/Picture.h"
+#include "picture/PixelFormat.h"
+#include "picture/Rect.h"
+
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class IMessageService;
+class QWindow;
+
+enum tRgnShape : std::uint8_t { rsEllipse, rsRectangle };
+
+// The bounds of a mark grown by step pixels on its longer side; the shorter
+// side keeps the proportions of r (MulDiv rounding). r starts at (0, 0).
+[[nodiscard]] TRect ZoomStepRect(const TRect& r, int step);
+
+class Tdog_image : public QWidget {
+    Q_OBJECT
+public:
+    using TNotifyEvent = std::function<void(Tdog_image&)>;
+    using TMouseEvent = std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>;
+    using TMouseMoveEvent = std::function<void(Qt::KeyboardModifiers, int x, int y)>;
+    // Starts the window manager's move of a window; false when it refuses.
+    using TSystemMove = std::function<bool(QWindow&)>;
+
+    Tdog_image(TLayeredForm& owner, IMessageService& messages);
+    ~Tdog_image() override;
+
+    [[nodiscard]] TPicture& Picture() { return picture_; }
+    [[nodiscard]] const TPicture& Picture() const { return picture_; }
+    [[nodiscard]] TBitmap& SourceBitmap() { return *sourceBitmap_; }
+
+    [[nodiscard]] bool Moveable() const { return moveable_; }
+    void SetMoveable(bool value) { moveable_ = value; }
+    [[nodiscard]] tRgnShape Shape() const { return shape_; }
+    void SetShape(tRgnShape value);
+    [[nodiscard]] TPixelFormat Color_Depth() const { return colorDepth_; }
+    void SetColor_Depth(TPixelFormat value);
+    [[nodiscard]] bool Transparent() const { return transparent_; }
+    void SetTransparent(bool value);
+    [[nodiscard]] int Zoom() const { return zoom_; }
+    // While true, the control takes the size of its picture.
+    [[nodiscard]] bool AutoSize() const { return autoSize_; }
+    void SetAutoSize(bool value) { autoSize_ = value; }
+
+    // The reaction to every change of the picture and of Shape, Color_Depth
+    // and Transparent.
+    void PictureChanged();
+    // Grows (step > 0) or shrinks the shown mark by step pixels on its
+    // longer side, resampled from SourceBitmap at Color_Depth.
+    void ZoomBy(int step);
+
+    // How a drag asks the window manager to move the owner; the default is
+    // QWindow::startSystemMove.
+    void SetSystemMove(TSystemMove move) { systemMove_ = std::move(move); }
+    // True while the owner follows the mouse because the window manager
+    // refused to move it.
+    [[nodiscard]] bool FollowingMouse() const { return following_; }
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnPicChange;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TNotifyEvent OnResize;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+    TMouseEvent OnMouseDown;
+    TMouseEvent OnMouseUp;
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void Fire(const TNotifyEvent& event)
+    {
+        if (event)
+            event(*this);
+    }
+    void KeyFromPicture();
+    void StartDrag(const QPoint& globalPos);
+    void EndDrag();
+
+    TLayeredForm& owner_;
+    IMessageService& messages_;
+    int zoom_ = 100;
+    TTNTPicture picture_;
+    std::unique_ptr<TBitmap> sourceBitmap_;
+    bool moveable_ = false;
+    tRgnShape shape_ = rsRectangle;
+    TPixelFormat colorDepth_ = pfDevice;
+    bool transparent_ = false;
+    bool autoSize_ = false;
+    TSystemMove systemMove_;
+    bool following_ = false;
+    bool pressed_ = false;
+    QPoint grabOffset_;
+};

@@ -1,0 +1,135 @@
+// "Show/hide mark" and "Switch" between the two windows, on the real X
+// server with a window manager.
+#include "AppTestSupport.h"
+#include "common/TestSupport.h"
+
+#include "mark/dog.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// The program with the mark window's default-mark folders in a temporary folder.
+class MarkProgramFixture {
+protected:
+    MarkProgramFixture()
+    {
+        const TMarkFolders folders{temp.filePath(QStringLiteral("program")), temp.filePath(QStringLiteral("data"))};
+        QDir().mkpath(folders.program);
+        auto recorder = std::make_unique<RecordingMessages>();
+        messages = recorder.get();
+        program = std::make_unique<TProgram>(std::move(recorder), folders);
+    }
+    TForm1& Form() { return program->Form1(); }
+    TDOG_Form& Mark() { return program->DOG_Form(); }
+    // Shows the main window (it places itself) and waits until it is active.
+    // The tests read its bounds afterwards without running events in
+    // between, so the bounds they compare with are the ones the command saw.
+    void ShowMain()
+    {
+        Form().show();
+        Form().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    }
+
+    QTemporaryDir temp;
+    RecordingMessages* messages = nullptr;
+    std::unique_ptr<TProgram> program;
+};
+
+void XKey(const QString& key) { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}); }
+} // namespace
+
+class ShowHideMark : public MarkProgramFixture, public testing::Test {};
+
+TEST_F(ShowHideMark, FirstShowingIsCentredOverTheMainWindowThenToggles)
+{
+    ShowMain();
+    Form().Dog1->trigger();
+    ASSERT_TRUE(Mark().isVisible());
+    const QRect main = Form().frameGeometry();
+    EXPECT_EQ(Mark().pos(), QPoint(main.left() + (main.width() - 500) / 2, main.top() + (main.height() - 200) / 2));
+
+    // Later showings leave the window where it was.
+    Mark().move(main.topLeft() + QPoint(30, 40));
+    Form().Dog1->trigger();
+    EXPECT_FALSE(Mark().isVisible());
+    Form().Dog1->trigger();
+    EXPECT_TRUE(Mark().isVisible());
+    EXPECT_EQ(Mark().pos(), main.topLeft() + QPoint(30, 40));
+    EXPECT_TRUE(messages->errors.isEmpty());
+}
+
+struct CornerCase {
+    const char* name;
+    QPoint offset; // of the mark's corner from the main window's corner
+    bool fromRight; // offset.x counts from the main window's right edge
+    bool fromBottom;
+    bool moves;
+};
+
+class ShowHideMarkCorner : public MarkProgramFixture, public testing::TestWithParam<CornerCase> {};
+
+TEST_P(ShowHideMarkCorner, MovesTheMarkNearTheMainWindowOnlyWhenItsCornerIsOutside)
+{
+    const CornerCase c = GetParam();
+    ShowMain();
+    Form().Dog1->trigger(); // first showing, centred
+    const QRect main = Form().frameGeometry();
+    const QPoint corner(c.fromRight ? main.left() + main.width() + c.offset.x() : main.left() + c.offset.x(),
+                        c.fromBottom ? main.top() + main.height() + c.offset.y() : main.top() + c.offset.y());
+    Mark().move(corner);
+    // On hiding as well as on showing.
+    for (const bool shown : {false, true}) {
+        Form().Dog1->trigger();
+        EXPECT_EQ(Mark().isVisible(), shown);
+        EXPECT_EQ(Mark().pos(), c.moves ? main.topLeft() + QPoint(50, 50) : corner) << c.name;
+        Mark().move(corner);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShowHideMarkCorner,
+    testing::Values(CornerCase{"Inside", {10, 10}, false, false, false},
+                    CornerCase{"OnTheTopLeftCorner", {0, 0}, false, false, false},
+                    CornerCase{"LeftOfTheWindow", {-1, 10}, false, false, true},
+                    CornerCase{"AboveTheWindow", {10, -1}, false, false, true},
+                    CornerCase{"OnTheRightEdge", {0, 10}, true, false, true},
+                    CornerCase{"JustInsideTheRightEdge", {-1, 10}, true, false, false},
+                    CornerCase{"OnTheBottomEdge", {10, 0}, false, true, true},
+                    CornerCase{"FarAway", {900, 700}, true, true, true}),
+    [](const testing::TestParamInfo<CornerCase>& info) { return info.param.name; });
+
+class SwitchBetweenWindows : public MarkProgramFixture, public testing::Test {};
+
+TEST_F(SwitchBetweenWindows, DoesNothingWhileTheMarkIsHidden)
+{
+    ShowMain();
+    Form().Switch1->trigger();
+    QTest::qWait(100);
+    EXPECT_FALSE(Mark().isVisible());
+    EXPECT_TRUE(Form().isActiveWindow());
+}
+
+TEST_F(SwitchBetweenWindows, BackspacePassesTheFocusBackAndForth)
+{
+    ShowMain();
+    Form().Dog1->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
+    Form().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+
+    XKey(QStringLiteral("BackSpace"));
+    EXPECT_TRUE(WaitUntil([&] { return Mark().isActiveWindow(); }));
+    XKey(QStringLiteral("BackSpace"));
+    EXPECT_TRUE(WaitUntil([&] { return Form().isActiveWindow(); }));
+    XKey(QStringLiteral("BackSpace"));
+    EXPECT_TRUE(WaitUntil([&] { return Mark().isActiveWindow(); }));
+    // Esc in the mark window hides it; the main window's Backspace then does nothing.
+    XKey(QStringLiteral("Escape"));
+    EXPECT_TRUE(WaitUntil([&] { return !Mark().isVisible(); }));
+    EXPECT_TRUE(messages->errors.isEmpty());
+}

@@ -1,0 +1,100 @@
+// The pure parts of the mark: zoom steps, the colour key as a shape, and
+// where the default mark is looked for.
+#include "mark/DefaultMark.h"
+#include "mark/KeyRegion.h"
+#include "mark/dog_image.h"
+
+#include <gtest/gtest.h>
+
+struct ZoomStepCase {
+    int width;
+    int height;
+    int step;
+    int wantWidth;
+    int wantHeight;
+};
+
+class ZoomStepGrowsTheLongerSide : public testing::TestWithParam<ZoomStepCase> {};
+
+TEST_P(ZoomStepGrowsTheLongerSide, ShorterSideFollowsWithRounding)
+{
+    const ZoomStepCase c = GetParam();
+    const TRect r = ZoomStepRect(TRect{0, 0, c.width, c.height}, c.step);
+    EXPECT_EQ(r, (TRect{0, 0, c.wantWidth, c.wantHeight}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ZoomStepGrowsTheLongerSide,
+                         testing::Values(ZoomStepCase{500, 200, 10, 510, 204}, ZoomStepCase{500, 200, -10, 490, 196},
+                                         ZoomStepCase{500, 200, 0, 500, 200}, ZoomStepCase{200, 500, 10, 204, 510},
+                                         ZoomStepCase{300, 300, 10, 310, 310},
+                                         // 196.98 rounds up; 201 is the shorter side.
+                                         ZoomStepCase{500, 201, -10, 490, 197},
+                                         // Half a pixel rounds away from zero: 5 * 11 / 10 = 5.5.
+                                         ZoomStepCase{10, 5, 1, 11, 6},
+                                         ZoomStepCase{64, 100, -10, 58, 90}));
+
+TEST(KeyedRegion, HoldsExactlyThePixelsThatAreNotTheKeyColour)
+{
+    QImage image(6, 3, QImage::Format_RGB32);
+    image.fill(qRgb(0, 0, 0));
+    image.setPixel(1, 0, qRgb(255, 255, 255));
+    image.setPixel(2, 0, qRgb(255, 128, 0));
+    image.setPixel(5, 1, qRgb(0, 0, 1)); // one step from the key is not the key
+    image.setPixel(0, 2, qRgb(128, 128, 128));
+    const QRegion region = KeyedRegion(image, qRgb(0, 0, 0));
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            EXPECT_EQ(region.contains(QPoint(x, y)), image.pixel(x, y) != qRgb(0, 0, 0)) << x << "," << y;
+}
+
+TEST(KeyedRegion, IgnoresAlphaAndTakesAnyKeyColour)
+{
+    QImage image(4, 1, QImage::Format_ARGB32);
+    image.setPixel(0, 0, qRgba(10, 20, 30, 255));
+    image.setPixel(1, 0, qRgba(10, 20, 30, 255));
+    image.setPixel(2, 0, qRgba(200, 20, 30, 255));
+    image.setPixel(3, 0, qRgba(10, 20, 30, 255));
+    const QRegion region = KeyedRegion(image, qRgba(10, 20, 30, 0));
+    EXPECT_EQ(region, QRegion(2, 0, 1, 1));
+}
+
+TEST(KeyedRegion, OfAnImageAllInTheKeyColourIsEmpty)
+{
+    QImage image(5, 5, QImage::Format_RGB32);
+    image.fill(qRgb(1, 2, 3));
+    EXPECT_TRUE(KeyedRegion(image, qRgb(1, 2, 3)).isEmpty());
+}
+
+struct CandidateCase {
+    const char* name;
+    TMarkFolders folders;
+    bool programWritable;
+    QStringList candidates;
+    QString target;
+};
+
+class DefaultMarkPlace : public testing::TestWithParam<CandidateCase> {};
+
+TEST_P(DefaultMarkPlace, ReadsFirstWhereItWrites)
+{
+    const CandidateCase& c = GetParam();
+    EXPECT_EQ(DefaultMarkCandidates(c.folders, c.programWritable), c.candidates);
+    EXPECT_EQ(DefaultMarkTarget(c.folders, c.programWritable), c.target);
+    // What "Save as default" writes is what start-up reads first.
+    EXPECT_EQ(DefaultMarkCandidates(c.folders, c.programWritable).value(0), c.target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DefaultMarkPlace,
+    testing::Values(CandidateCase{"WritableProgramFolder",
+                                  {"/opt/q", "/home/u/.local/share/q"},
+                                  true,
+                                  {"/opt/q/default.png", "/home/u/.local/share/q/default.png"},
+                                  "/opt/q/default.png"},
+                    CandidateCase{"ReadOnlyProgramFolder",
+                                  {"/opt/q/", "/home/u/.local/share/q"},
+                                  false,
+                                  {"/home/u/.local/share/q/default.png", "/opt/q/default.png"},
+                                  "/home/u/.local/share/q/default.png"},
+                    CandidateCase{"NoDataFolder", {"/opt/q", ""}, false, {"/opt/q/default.png"}, "/opt/q/default.png"}),
+    [](const testing::TestParamInfo<CandidateCase>& info) { return info.param.name; });

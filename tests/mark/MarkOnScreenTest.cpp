@@ -1,0 +1,118 @@
+// What the screen shows of the mark window, and dragging it by the mark with
+// the real mouse, on the private X server with openbox and xcompmgr.
+#include "MarkTestSupport.h"
+#include "common/TestSupport.h"
+
+#include <QPalette>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr QRgb kBackdrop = qRgb(40, 200, 90);
+
+// A point of the built-in mark's white letter "T".
+constexpr QPoint kOnTheDrawing(250, 55);
+
+bool Near(QRgb got, int r, int g, int b, int tolerance = 2)
+{
+    return std::abs(qRed(got) - r) <= tolerance && std::abs(qGreen(got) - g) <= tolerance &&
+           std::abs(qBlue(got) - b) <= tolerance;
+}
+
+int Blend(int mark, int below, int alpha) { return (mark * alpha + below * (255 - alpha) + 127) / 255; }
+} // namespace
+
+class MarkOnScreen : public MarkWindowFixture, public testing::Test {
+protected:
+    void SetUp() override { Create(); }
+    void ShowBackdrop()
+    {
+        backdrop.setWindowTitle(QStringLiteral("Backdrop"));
+        QPalette pal = backdrop.palette();
+        pal.setColor(QPalette::Window, QColor::fromRgb(kBackdrop));
+        backdrop.setPalette(pal);
+        backdrop.setAutoFillBackground(true);
+        backdrop.setGeometry(100, 100, 800, 500);
+        backdrop.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+    }
+    QWidget backdrop;
+};
+
+TEST_F(MarkOnScreen, ShowsWhatLiesBelowAtKeyedPixelsAndBlendsTheDrawing)
+{
+    ShowBackdrop();
+    ShowActive();
+    const QImage mark = Image().Picture().Bitmap().Image().convertToFormat(QImage::Format_RGB32);
+    const QRect where = Form().geometry();
+    ASSERT_EQ(where.size(), QSize(500, 200));
+    // Every pixel as the compositor should show it: the backdrop where the
+    // mark is black, the mark at 180 of 255 over the backdrop elsewhere.
+    const auto matches = [&](QString* report) {
+        const QImage screen = ScreenPixels(where);
+        int wrong = 0;
+        for (int y = 0; y < mark.height(); y += 2)
+            for (int x = 0; x < mark.width(); x += 2) {
+                const QRgb m = mark.pixel(x, y);
+                const QRgb s = screen.pixel(x, y);
+                const bool ok = m == qRgb(0, 0, 0)
+                                    ? Near(s, qRed(kBackdrop), qGreen(kBackdrop), qBlue(kBackdrop))
+                                    : Near(s, Blend(qRed(m), qRed(kBackdrop), 180),
+                                           Blend(qGreen(m), qGreen(kBackdrop), 180),
+                                           Blend(qBlue(m), qBlue(kBackdrop), 180));
+                if (!ok && wrong++ == 0 && report)
+                    *report = QStringLiteral("at %1,%2 mark %3 screen %4")
+                                  .arg(x)
+                                  .arg(y)
+                                  .arg(m, 6, 16)
+                                  .arg(s & RGB_MASK, 6, 16);
+            }
+        return wrong == 0;
+    };
+    QString report;
+    EXPECT_TRUE(WaitUntil([&] { return matches(nullptr); })) << (matches(&report), report.toStdString());
+}
+
+TEST_F(MarkOnScreen, RealMouseDragByTheMarkMovesTheWindow)
+{
+    ShowBackdrop();
+    ShowActive();
+    const QPoint start = Form().pos();
+    const QPoint grip = Form().mapToGlobal(kOnTheDrawing);
+    XDrag(grip, grip + QPoint(150, 100));
+    EXPECT_TRUE(WaitUntil([&] { return Form().pos() == start + QPoint(150, 100); }))
+        << "from " << start.x() << "," << start.y() << " to " << Form().pos().x() << "," << Form().pos().y();
+}
+
+TEST_F(MarkOnScreen, FollowsTheMouseWhenTheWindowManagerRefusesToMoveIt)
+{
+    ShowBackdrop();
+    ShowActive();
+    int asked = 0;
+    Image().SetSystemMove([&](QWindow&) {
+        ++asked;
+        return false;
+    });
+    const QPoint start = Form().pos();
+    const QPoint grip = Form().mapToGlobal(kOnTheDrawing);
+    XDrag(grip, grip + QPoint(-120, 80));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(WaitUntil([&] { return Form().pos() == start + QPoint(-120, 80); }))
+        << "from " << start.x() << "," << start.y() << " to " << Form().pos().x() << "," << Form().pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return !Image().FollowingMouse(); }));
+}
+
+TEST_F(MarkOnScreen, PressOnAKeyedPixelGoesThroughToTheWindowBelow)
+{
+    ShowBackdrop();
+    ShowActive();
+    int pressed = 0;
+    Image().OnMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++pressed; };
+    const QPoint start = Form().pos();
+    const QPoint keyed = Form().mapToGlobal(QPoint(185, 120)); // black ground inside the frame
+    ASSERT_EQ(Image().Picture().Bitmap().Image().pixel(185, 120) & RGB_MASK, 0u);
+    XDrag(keyed, keyed + QPoint(60, 60));
+    QTest::qWait(200);
+    EXPECT_EQ(pressed, 0);
+    EXPECT_EQ(Form().pos(), start);
+}
