@@ -7,9 +7,11 @@
 //   cmake --build build/bench --target raster_bench
 //   build/bench/bench/raster_bench
 // QPX_BENCH_REPS sets the repetitions (default 5); the figures compared are
-// medians of wall time, since every side may use several threads. The first,
+// medians of wall time and of the CPU time of the whole process (every thread
+// of every side; steadier on a shared machine). The first,
 // cold run of each operation (fresh memory) is printed apart before the warm
 // runs; the warm runs reuse memory that is already mapped, for every side.
+// --benchmark_filter=REGEX picks operations for the cold runs too.
 //
 // What is measured:
 //   halftone/*   HalftoneStretch (area average) vs QImage::scaled(smooth) and
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <regex>
 
 namespace {
 constexpr int kWidth = 6000;
@@ -232,8 +235,10 @@ int main(int argc, char** argv)
         TurnBuffers coldTurn;
         CopyBuffers coldCopy;
         std::printf("\nfirst (cold) run of each operation:\n");
+        const std::regex filter(benchmark::GetBenchmarkFilter());
         for (const Operation& op : Operations(coldTurn, coldCopy))
-            std::printf("  %-40s %9.2f ms\n", op.name.c_str(), bench::MillisecondsOf(op.run));
+            if (std::regex_search(op.name, filter))
+                std::printf("  %-40s %9.2f ms\n", op.name.c_str(), bench::MillisecondsOf(op.run));
         std::printf("\n");
     }
 

@@ -1,6 +1,7 @@
 #include "ParallelBands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -10,6 +11,10 @@ namespace {
 // Below this many pixels of work a second thread costs more than it saves.
 constexpr long long kMinWorkPerThread = 1 << 18;
 constexpr unsigned kMaxThreads = 8;
+// Each thread takes bands of about this much work, one after another, so a
+// thread that the system keeps waiting only delays the band it holds.
+constexpr long long kWorkPerBand = 1 << 17;
+constexpr int kMaxBandsPerThread = 16;
 
 [[nodiscard]] int ThreadCountFor(int count, long long costPerItem)
 {
@@ -18,6 +23,14 @@ constexpr unsigned kMaxThreads = 8;
     const long long byWork = std::max(1LL, total / kMinWorkPerThread);
     return static_cast<int>(std::min({static_cast<long long>(std::min(hardware, kMaxThreads)), byWork,
                                       static_cast<long long>(std::max(count, 1))}));
+}
+
+[[nodiscard]] int BandCountFor(int count, long long costPerItem, int threads)
+{
+    const long long total = static_cast<long long>(count) * std::max(1LL, costPerItem);
+    const long long byWork = std::max(1LL, total / kWorkPerBand);
+    return static_cast<int>(std::min({byWork, static_cast<long long>(threads) * kMaxBandsPerThread,
+                                      static_cast<long long>(count)}));
 }
 } // namespace
 
@@ -30,29 +43,31 @@ void RunInBands(int count, long long costPerItem, const std::function<void(int, 
         work(0, count);
         return;
     }
+    const int bands = std::max(threads, BandCountFor(count, costPerItem, threads));
+    const auto bandStart = [&](int i) { return static_cast<int>(static_cast<long long>(count) * i / bands); };
+    std::atomic<int> next{0};
     std::exception_ptr failure;
     std::mutex failureLock;
-    auto band = [&](int begin, int end) {
+    auto worker = [&] {
         try {
-            work(begin, end);
+            for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
+                work(bandStart(i), bandStart(i + 1));
         } catch (...) {
             const std::lock_guard lock(failureLock);
             if (!failure)
                 failure = std::current_exception();
+            next.store(bands); // the other threads stop after their current band
         }
     };
     std::vector<std::thread> helpers;
     helpers.reserve(static_cast<size_t>(threads - 1));
-    const auto bandStart = [&](int i) { return static_cast<int>(static_cast<long long>(count) * i / threads); };
     try {
         for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(band, bandStart(i), bandStart(i + 1));
+            helpers.emplace_back(worker);
     } catch (...) {
-        // No more threads: the calling thread does the rest itself.
-        const int started = static_cast<int>(helpers.size());
-        band(bandStart(started + 1), count);
+        // No more threads: the ones running, and the calling thread, share the bands.
     }
-    band(0, bandStart(1));
+    worker();
     for (std::thread& t : helpers)
         t.join();
     if (failure)
