@@ -45,7 +45,7 @@ namespace bench {
 // reuse their own buffers do.
 inline void KeepFreedMemoryWarm()
 {
-    mallopt(M_MMAP_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_MAX, 0); // no block gets its own mapping, whatever its size
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_TOP_PAD, 64 << 20);
 }

@@ -1,11 +1,13 @@
 #include "ParallelBands.h"
 
+#include <QThreadPool>
+
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <exception>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace {
 // Below this many pixels of work a second thread costs more than it saves.
@@ -47,29 +49,44 @@ void RunInBands(int count, long long costPerItem, const std::function<void(int, 
     const auto bandStart = [&](int i) { return static_cast<int>(static_cast<long long>(count) * i / bands); };
     std::atomic<int> next{0};
     std::exception_ptr failure;
-    std::mutex failureLock;
-    auto worker = [&] {
+    std::mutex lock;
+    std::condition_variable helperDone;
+    int helpersRunning = 0;
+    auto takeBands = [&] {
         try {
             for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
                 work(bandStart(i), bandStart(i + 1));
         } catch (...) {
-            const std::lock_guard lock(failureLock);
+            const std::lock_guard guard(lock);
             if (!failure)
                 failure = std::current_exception();
             next.store(bands); // the other threads stop after their current band
         }
     };
-    std::vector<std::thread> helpers;
-    helpers.reserve(static_cast<size_t>(threads - 1));
-    try {
-        for (int i = 1; i < threads; ++i)
-            helpers.emplace_back(worker);
-    } catch (...) {
-        // No more threads: the ones running, and the calling thread, share the bands.
+    // The helpers are the shared pool's idle threads, which wake at once; a
+    // helper that cannot start right away is not waited for, since the
+    // calling thread takes every band that nobody else has taken.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int i = 1; i < threads; ++i) {
+        {
+            const std::lock_guard guard(lock);
+            ++helpersRunning;
+        }
+        const bool started = pool->tryStart([&] {
+            takeBands();
+            const std::lock_guard guard(lock);
+            --helpersRunning;
+            helperDone.notify_all();
+        });
+        if (!started) {
+            const std::lock_guard guard(lock);
+            --helpersRunning;
+            break;
+        }
     }
-    worker();
-    for (std::thread& t : helpers)
-        t.join();
+    takeBands();
+    std::unique_lock wait(lock);
+    helperDone.wait(wait, [&] { return helpersRunning == 0; });
     if (failure)
         std::rethrow_exception(failure);
 }

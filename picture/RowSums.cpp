@@ -10,9 +10,10 @@
 #define QPX_ROW_CLONES
 #endif
 
+namespace {
 QPX_ROW_CLONES
-void WeightedRowSum(std::uint32_t* __restrict sum, const std::uint8_t* const* rows, const std::uint32_t* weights,
-                    int rowCount, std::size_t n)
+void RowSumAnyWeights(std::uint32_t* __restrict sum, const std::uint8_t* const* rows, const std::uint32_t* weights,
+                      int rowCount, std::size_t n)
 {
     {
         const std::uint8_t* __restrict row = rows[0];
@@ -26,6 +27,66 @@ void WeightedRowSum(std::uint32_t* __restrict sum, const std::uint8_t* const* ro
         for (std::size_t i = 0; i < n; ++i)
             sum[i] += w * row[i];
     }
+}
+
+#if defined(__SSE2__)
+// 16 bytes at a time with every row in registers, each pair of rows in one
+// multiply-add of 16-bit lanes (weights below 2^15). A sum stays below
+// 2^15 * 255 * rowCount, well inside the signed 32-bit lanes.
+void RowSum16BitWeights(std::uint32_t* sum, const std::uint8_t* const* rows, const std::uint32_t* weights,
+                        int rowCount, std::size_t n)
+{
+    constexpr int kMaxPairs = 64;
+    __m128i pairs[kMaxPairs];
+    const int pairCount = (rowCount + 1) / 2;
+    for (int p = 0; p < pairCount; ++p) {
+        const std::uint32_t second = 2 * p + 1 < rowCount ? weights[2 * p + 1] : 0u;
+        pairs[p] = _mm_set1_epi32(static_cast<std::int32_t>((second << 16) | weights[2 * p]));
+    }
+    const __m128i zero = _mm_setzero_si128();
+    std::size_t i = 0;
+    for (; i + 16 <= n; i += 16) {
+        __m128i acc[4] = {zero, zero, zero, zero};
+        for (int p = 0; p < pairCount; ++p) {
+            const int k = 2 * p;
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + i));
+            const __m128i b = k + 1 < rowCount ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + i))
+                                               : zero;
+            const __m128i aLow = _mm_unpacklo_epi8(a, zero);
+            const __m128i aHigh = _mm_unpackhi_epi8(a, zero);
+            const __m128i bLow = _mm_unpacklo_epi8(b, zero);
+            const __m128i bHigh = _mm_unpackhi_epi8(b, zero);
+            acc[0] = _mm_add_epi32(acc[0], _mm_madd_epi16(_mm_unpacklo_epi16(aLow, bLow), pairs[p]));
+            acc[1] = _mm_add_epi32(acc[1], _mm_madd_epi16(_mm_unpackhi_epi16(aLow, bLow), pairs[p]));
+            acc[2] = _mm_add_epi32(acc[2], _mm_madd_epi16(_mm_unpacklo_epi16(aHigh, bHigh), pairs[p]));
+            acc[3] = _mm_add_epi32(acc[3], _mm_madd_epi16(_mm_unpackhi_epi16(aHigh, bHigh), pairs[p]));
+        }
+        for (int q = 0; q < 4; ++q)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(sum + i + 4 * static_cast<std::size_t>(q)), acc[q]);
+    }
+    for (; i < n; ++i) {
+        std::uint32_t s = 0;
+        for (int k = 0; k < rowCount; ++k)
+            s += weights[k] * rows[k][i];
+        sum[i] = s;
+    }
+}
+#endif
+} // namespace
+
+void WeightedRowSum(std::uint32_t* sum, const std::uint8_t* const* rows, const std::uint32_t* weights, int rowCount,
+                    std::size_t n)
+{
+#if defined(__SSE2__)
+    bool small = rowCount <= 128;
+    for (int k = 0; small && k < rowCount; ++k)
+        small = weights[k] < 32768u;
+    if (small) {
+        RowSum16BitWeights(sum, rows, weights, rowCount, n);
+        return;
+    }
+#endif
+    RowSumAnyWeights(sum, rows, weights, rowCount, n);
 }
 
 namespace {

@@ -69,15 +69,18 @@ TEST_P(AreaAverageExact, EveryPixelIsTheRoundedCoverageWeightedMean)
 }
 
 // Shrinking and enlarging by whole and odd ratios, mixed axes, single rows and
-// columns, an unchanged size, and a size large enough to be shared between
-// threads.
+// columns, an unchanged size, odd widths whose last pixel is done alone, many
+// source pixels to a target pixel, and a size large enough to be shared
+// between threads.
 INSTANTIATE_TEST_SUITE_P(Sizes, AreaAverageExact,
                          ::testing::Values(StretchCase{2, 2, 1, 1}, StretchCase{6, 1, 1, 1},
                                            StretchCase{3, 3, 2, 2}, StretchCase{7, 5, 3, 2},
                                            StretchCase{2, 3, 3, 5}, StretchCase{5, 4, 8, 3},
                                            StretchCase{1, 1, 4, 3}, StretchCase{13, 1, 4, 1},
                                            StretchCase{1, 11, 1, 7}, StretchCase{9, 9, 9, 9},
-                                           StretchCase{17, 23, 40, 9}, StretchCase{1200, 800, 250, 150}));
+                                           StretchCase{17, 23, 40, 9}, StretchCase{10, 2, 7, 1},
+                                           StretchCase{31, 5, 12, 3}, StretchCase{100, 3, 7, 2},
+                                           StretchCase{1200, 800, 250, 150}));
 
 TEST(AreaAverage, HalfwayMeanRoundsUp)
 {
