@@ -1,13 +1,152 @@
 // File list and navigation: dropped files and folders, and the page keys.
 #include "mark1.h"
 
+#include "FileList.h"
+#include "picture/raster.h"
+
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 
-void TForm1::DFTDrop(const QStringList&) {}
-void TForm1::LoadPictureFile(const QString&) {}
-void TForm1::TntFormKeyDown(int, Qt::KeyboardModifiers) {}
+namespace {
+// Shows the busy cursor while a picture is read and prepared; a large file
+// takes long enough for the user to wonder whether the drop arrived.
+class BusyCursor {
+public:
+    BusyCursor()
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        // Let the cursor change reach the display before the work starts.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+    ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) { QWidget::dragEnterEvent(event); }
-void TForm1::dragMoveEvent(QDragMoveEvent* event) { QWidget::dragMoveEvent(event); }
-void TForm1::dropEvent(QDropEvent* event) { QWidget::dropEvent(event); }
+// The local files of a drop, in the drop's order; other URLs are left out.
+[[nodiscard]] QStringList LocalFilesOf(const QMimeData* data)
+{
+    QStringList names;
+    if (!data || !data->hasUrls())
+        return names;
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile())
+            names << url.toLocalFile();
+    return names;
+}
+
+[[nodiscard]] bool AcceptableDrop(QDropEvent* event)
+{
+    return (event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) &&
+           !LocalFilesOf(event->mimeData()).isEmpty();
+}
+
+void ChooseDropAction(QDropEvent* event)
+{
+    if (event->proposedAction() == Qt::CopyAction || event->proposedAction() == Qt::LinkAction)
+        event->acceptProposedAction();
+    else {
+        event->setDropAction((event->possibleActions() & Qt::CopyAction) ? Qt::CopyAction : Qt::LinkAction);
+        event->accept();
+    }
+}
+} // namespace
+
+void TForm1::DFTDrop(const QStringList& names)
+{
+    FileList.clear();
+    FileIndex = 0;
+    BList.Clear();
+    if (names.isEmpty())
+        return;
+    if (IsFolder(names.first())) {
+        ScanFolder(names.first(), FileList);
+    } else {
+        for (const QString& name : names)
+            if (PassesExtensionTest(name))
+                FileList.append(name);
+    }
+    if (FileList.isEmpty())
+        return; // the picture, its name and the status line stay
+    LoadPictureFile(FileList.at(FileIndex));
+}
+
+void TForm1::LoadPictureFile(const QString& fileName)
+{
+    BusyCursor busy;
+    CurrentFileName.clear();
+    SetStatusLine(FileIndex);
+    TPicture& picture = BackImage->Picture();
+    picture.SetGraphic(nullptr);
+    try {
+        picture.LoadFromFile(fileName);
+    } catch (const std::exception&) {
+        // A file that cannot be read leaves an empty view and a status line
+        // without a name; the page keys go on from here.
+        return;
+    }
+    CurrentFileName = fileName;
+    SetStatusLine(FileIndex + 1);
+    // The view holds a plain bitmap of whatever kind was read.
+    picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+    BackImage->ResetView();
+    TntFormResize();
+}
+
+void TForm1::TntFormKeyDown(int key, Qt::KeyboardModifiers shift)
+{
+    if (FileList.size() < 2 || (shift & Qt::ControlModifier))
+        return;
+    const int last = static_cast<int>(FileList.size()) - 1;
+    switch (key) {
+    case Qt::Key_PageDown:
+        if (FileIndex >= last)
+            return;
+        ++FileIndex;
+        break;
+    case Qt::Key_PageUp:
+        if (FileIndex <= 0)
+            return;
+        --FileIndex;
+        break;
+    case Qt::Key_Home:
+        FileIndex = 0;
+        break;
+    case Qt::Key_End:
+        FileIndex = last;
+        break;
+    default:
+        return;
+    }
+    LoadPictureFile(FileList.at(FileIndex));
+}
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (AcceptableDrop(event))
+        ChooseDropAction(event);
+    else
+        event->ignore();
+}
+
+void TForm1::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (AcceptableDrop(event))
+        ChooseDropAction(event);
+    else
+        event->ignore();
+}
+
+void TForm1::dropEvent(QDropEvent* event)
+{
+    if (!AcceptableDrop(event)) {
+        event->ignore();
+        return;
+    }
+    ChooseDropAction(event);
+    const QStringList names = LocalFilesOf(event->mimeData());
+    dispatch_.Run([this, &names] { DFTDrop(names); });
+}

@@ -2,22 +2,208 @@
 // clear, background colour, save.
 #include "mark1.h"
 
-void TForm1::Inflate1Click() {}
-void TForm1::Deflate1Click() {}
-void TForm1::TntFormMouseWheel(Qt::KeyboardModifiers, int) {}
-void TForm1::BackImageMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TForm1::BackImageMouseMove(Qt::KeyboardModifiers, int, int) {}
-void TForm1::BackImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {}
-void TForm1::Proportional1Click() {}
-void TForm1::BackImageDblClick() {}
-void TForm1::Resize1Click() {}
-void TForm1::Rotateright1Click() {}
-void TForm1::RotateLeft1Click() {}
-void TForm1::UNDO1Click() {}
-void TForm1::Copy1Click() {}
-void TForm1::Pasteimage1Click() {}
-void TForm1::Replaceimage1Click() {}
-void TForm1::Clear1Click() {}
-void TForm1::Background1Click() {}
-void TForm1::Save2Click() {}
-void TForm1::Save1Click() {}
+#include "ClipboardPicture.h"
+#include "picture/DialogFilter.h"
+#include "picture/raster.h"
+#include "picture/saving.h"
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+const QString kUndoName = QStringLiteral("UnNamed");
+const QString kClipboardName = QStringLiteral("Clipboard image");
+const QString kDefaultSaveExt = QStringLiteral(".bmp");
+const QString kSaveFilter = QStringLiteral(
+    "All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf)|*.bmp;*.jpg;*.png;*.gif;*.tga;*.jp2;*.emf|"
+    "Bitmap (*.bmp)|*.bmp|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|GIF Image (*.gif)|*.gif|"
+    "Targa Image (*.tga)|*.tga|JPEG2000 (*.jp2)|*.jp2|Enh Metafile (*.emf)|*.emf");
+
+// The folder that "Save As..." opens: the current file's folder, or none for
+// a picture that came from no file.
+[[nodiscard]] QString InitialFolderOf(const QString& currentFileName)
+{
+    if (currentFileName.isEmpty() || currentFileName == kClipboardName)
+        return {};
+    return QFileInfo(currentFileName).absolutePath();
+}
+} // namespace
+
+void TForm1::Inflate1Click()
+{
+    if (!BackImage->Proportional())
+        BackImage->ZoomBy(1);
+    TntFormResize();
+}
+
+void TForm1::Deflate1Click()
+{
+    if (!BackImage->Proportional())
+        BackImage->ZoomBy(-1);
+    TntFormResize();
+}
+
+void TForm1::TntFormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)
+{
+    if (!(shift & Qt::ControlModifier))
+        return;
+    // A turn towards the user zooms in; the item runs only while enabled.
+    if (wheelDelta <= 0)
+        Inflate1->trigger();
+    else
+        Deflate1->trigger();
+}
+
+void TForm1::BackImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+{
+    if (button != Qt::LeftButton)
+        return;
+    LastMousePos = {x, y};
+    Dragging = true;
+}
+
+void TForm1::BackImageMouseMove(Qt::KeyboardModifiers, int x, int y)
+{
+    if (!Dragging)
+        return;
+    BackImage->ScrollHorz(x - LastMousePos.X);
+    BackImage->ScrollVert(y - LastMousePos.Y);
+    LastMousePos = {x, y};
+}
+
+void TForm1::BackImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Dragging = false; }
+
+void TForm1::Proportional1Click()
+{
+    if (BackImage->Picture().Bitmap().Empty())
+        return;
+    if (BackImage->Proportional()) {
+        BackImage->SetProportional(false);
+        BackImage->ResetZoom();
+    } else {
+        BackImage->SetProportional(true);
+        BackImage->ResetOffsets();
+    }
+    TntFormResize();
+}
+
+void TForm1::BackImageDblClick() { Proportional1Click(); }
+
+void TForm1::Resize1Click()
+{
+    TBitmap& picture = BackImage->Picture().Bitmap();
+    BList.Push(picture, kUndoName, 0);
+    ResizeGraphicToRect(picture, BackImage->ViewRect(), 7);
+    BackImage->ResetZoom();
+    TntFormResize();
+}
+
+void TForm1::Rotateright1Click()
+{
+    TBitmap& picture = BackImage->Picture().Bitmap();
+    if (!picture.Empty())
+        RotateBitmapRight(picture);
+}
+
+void TForm1::RotateLeft1Click()
+{
+    TBitmap& picture = BackImage->Picture().Bitmap();
+    if (!picture.Empty())
+        RotateBitmapLeft(picture);
+}
+
+void TForm1::UNDO1Click()
+{
+    QString name;
+    BList.Undo(BackImage->Picture().Bitmap(), true, name);
+    BackImage->ResetZoom();
+    TntFormResize();
+}
+
+void TForm1::Copy1Click()
+{
+    const TBitmap& picture = BackImage->Picture().Bitmap();
+    // An empty picture would wipe what the user last copied elsewhere.
+    if (!picture.Empty())
+        PutPictureOnClipboard(picture);
+}
+
+void TForm1::Pasteimage1Click()
+{
+    std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
+    if (!pasted)
+        return;
+    FileList.clear();
+    CurrentFileName = kClipboardName;
+    FileIndex = 0;
+    BList.Clear();
+    BackImage->Picture().TakeGraphic(std::move(pasted));
+    SetStatusLine(0);
+    TntFormResize();
+}
+
+void TForm1::Replaceimage1Click()
+{
+    std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
+    if (!pasted)
+        return;
+    BackImage->Picture().TakeGraphic(std::move(pasted));
+    TntFormResize();
+}
+
+void TForm1::Clear1Click()
+{
+    FileList.clear();
+    FileIndex = 0;
+    BList.Clear();
+    CurrentFileName.clear();
+    SetStatusLine(0);
+    BackImage->Picture().SetGraphic(nullptr);
+    LoadDefaultPicture();
+    TntFormResize();
+}
+
+void TForm1::Background1Click()
+{
+    QColorDialog dialog(ToQColor(Color()), this);
+    dialog.setObjectName(QStringLiteral("CD1"));
+    if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
+        SetColor(FromQColor(dialog.selectedColor()));
+}
+
+void TForm1::Save2Click()
+{
+    const TBitmap& picture = BackImage->Picture().Bitmap();
+    if (picture.Empty())
+        return;
+    const QFileInfo current(CurrentFileName);
+    if (!CurrentFileName.isEmpty() && current.isFile()) {
+        // Never the loaded file itself: the first free numbered name beside it.
+        QString saved;
+        SaveGraphicByExtension(picture, NumberedFileName(CurrentFileName), kDefaultSaveExt, saved, messages_);
+        return;
+    }
+    Save1->trigger();
+}
+
+void TForm1::Save1Click()
+{
+    const TBitmap& picture = BackImage->Picture().Bitmap();
+    if (picture.Empty())
+        return;
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SPD"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(FilterFromPairs(kSaveFilter));
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    const QString folder = InitialFolderOf(CurrentFileName);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    // The dialog asks before it replaces an existing file.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    QString saved;
+    SaveGraphicByExtension(picture, dialog.selectedFiles().constFirst(), kDefaultSaveExt, saved, messages_);
+}

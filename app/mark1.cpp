@@ -1,5 +1,7 @@
 #include "mark1.h"
 
+#include "ClipboardPicture.h"
+
 #include "mark/dog.h"
 #include "picture/Error.h"
 #include "picture/formats/GifImage.h"
@@ -58,6 +60,7 @@ TForm1::TForm1(IMessageService& messages) : messages_(messages), dispatch_(messa
     layout->addWidget(BackImage, 1);
     layout->addWidget(SB1);
 
+    BList.SetMaxImages(4);
     setAcceptDrops(true);
     BuildMenu();
     resize(800, 625);
@@ -161,8 +164,7 @@ void TForm1::TntPopupMenu1Popup()
     Save2->setEnabled(Resize1->isEnabled());
     Copy1->setEnabled(Resize1->isEnabled());
     Capture1->setEnabled(Resize1->isEnabled() && DOG_Form && DOG_Form->isVisible());
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    Pasteimage1->setEnabled(clip && clip->hasImage());
+    Pasteimage1->setEnabled(ClipboardHasPicture());
     Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName.isEmpty());
 }
 

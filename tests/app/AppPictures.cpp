@@ -1,0 +1,73 @@
+#include "AppPictures.h"
+
+#include "picture/Bitmap.h"
+#include "picture/saving.h"
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+#include <QWidget>
+#include <QWindow>
+
+QImage SolidImage(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+QString WritePictureFile(const QString& fileName, const QImage& image)
+{
+    TBitmap bitmap;
+    bitmap.SetImage(image);
+    if (fileName.endsWith(QStringLiteral(".jpg"), Qt::CaseInsensitive))
+        SaveAsJpeg(bitmap, fileName);
+    else if (fileName.endsWith(QStringLiteral(".gif"), Qt::CaseInsensitive))
+        SaveAsGif(bitmap, fileName);
+    else if (fileName.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        SaveAsPng(bitmap, fileName);
+    else
+        image.save(fileName, "BMP");
+    return fileName;
+}
+
+bool DropFiles(QWidget& window, const QStringList& names, Qt::DropActions actions, Qt::DropAction proposed)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const QString& name : names)
+        urls << (name.contains(QStringLiteral("://")) ? QUrl(name) : QUrl::fromLocalFile(name));
+    data.setUrls(urls);
+    QWindow* target = window.windowHandle();
+    const QPoint at(window.width() / 2, window.height() / 3);
+    QDragEnterEvent enter(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setDropAction(proposed);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(at, actions, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setDropAction(proposed);
+    QCoreApplication::sendEvent(target, &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), actions, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setDropAction(proposed);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
+}
+
+#include "common/TestSupport.h"
+
+#include <QProcess>
+
+QByteArray RunServing(const QString& program, const QStringList& arguments, const QByteArray& input)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForStarted(5000))
+        return {};
+    if (!input.isEmpty())
+        process.write(input);
+    process.closeWriteChannel();
+    WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    return process.readAllStandardOutput();
+}
