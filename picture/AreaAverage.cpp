@@ -5,6 +5,7 @@
 #include "ParallelBands.h"
 #include "RowSums.h"
 
+#include <cstring>
 #include <vector>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -119,6 +120,8 @@ struct PairedAreaTaps {
 };
 
 constexpr int kMaxPaddedTaps = 6;
+// Below this divisor every sum (at most 255 times it) fits a signed 32-bit lane.
+constexpr std::uint64_t kMaxDivisorForDoubles = std::uint64_t{1} << 23;
 
 [[nodiscard]] PairedAreaTaps PadIntoPairs(const AxisTaps<std::uint32_t>& taps, int sourceSize)
 {
@@ -146,13 +149,20 @@ constexpr int kMaxPaddedTaps = 6;
 
 // Two target pixels at a time from 4-byte column sums, with the padded taps:
 // the loop has a fixed length and no per-pixel bookkeeping. The sums are the
-// same integers as the plain loop's (padded taps add 0 * sum).
+// same integers as the plain loop's (padded taps add 0 * sum). The rounded
+// division is floor((sum + floor(d / 2) + 0.5) / d) in doubles, which equals
+// the integer floor((sum + floor(d / 2)) / d): the sums stay below 255 * d <
+// 2^31, and the +0.5 keeps the quotient at least 0.5 / d from a whole number,
+// far more than the rounding error of the product.
 template <int OutBpp, int M>
 __attribute__((target("avx2"))) void AverageAlongRowPairs(const std::uint32_t* columnSums,
                                                          const PairedAreaTaps& paired, std::uint8_t* out,
-                                                         const ExactDivider32& divide)
+                                                         std::uint32_t divisor)
 {
-    constexpr int channels = OutBpp == 4 ? 4 : 3;
+    const __m256d offset = _mm256_set1_pd(static_cast<double>(divisor / 2) + 0.5);
+    const __m256d inverse = _mm256_set1_pd(1.0 / static_cast<double>(divisor));
+    // Bytes 0-2 and 4-6 of the packed pair: blue, green, red of each pixel.
+    const __m128i dropFourth = _mm_setr_epi8(0, 1, 2, 4, 5, 6, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
     const int pairs = static_cast<int>(paired.start.size() / 2);
     const std::uint32_t* lanes = paired.lanes.data();
     for (int i = 0; i < pairs; ++i, lanes += M * 8) {
@@ -167,18 +177,24 @@ __attribute__((target("avx2"))) void AverageAlongRowPairs(const std::uint32_t* c
             acc = _mm256_add_epi32(
                 acc, _mm256_mullo_epi32(sums, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes + 8 * k))));
         }
-        alignas(32) std::uint32_t s[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(s), acc);
+        const __m256d first = _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_castsi256_si128(acc)), offset), inverse);
+        const __m256d second =
+            _mm256_mul_pd(_mm256_add_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(acc, 1)), offset), inverse);
+        const __m128i words = _mm_packs_epi32(_mm256_cvttpd_epi32(first), _mm256_cvttpd_epi32(second));
+        const __m128i bytes = _mm_packus_epi16(words, words);
         std::uint8_t* o = out + static_cast<std::ptrdiff_t>(2 * i) * OutBpp;
-        for (int c = 0; c < channels; ++c) {
-            o[c] = divide(s[c]);
-            o[OutBpp + c] = divide(s[4 + c]);
+        if constexpr (OutBpp == 4) {
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(o), bytes);
+        } else {
+            alignas(16) std::uint8_t packed[16];
+            _mm_store_si128(reinterpret_cast<__m128i*>(packed), _mm_shuffle_epi8(bytes, dropFourth));
+            std::memcpy(o, packed, 6);
         }
     }
 }
 
 template <int OutBpp>
-using PairsFunction = void (*)(const std::uint32_t*, const PairedAreaTaps&, std::uint8_t*, const ExactDivider32&);
+using PairsFunction = void (*)(const std::uint32_t*, const PairedAreaTaps&, std::uint8_t*, std::uint32_t);
 
 template <int OutBpp>
 [[nodiscard]] PairsFunction<OutBpp> PairsFor(int m)
@@ -211,7 +227,7 @@ void AverageRows(ConstByteGrid source, ByteGrid target)
     // an odd last pixel goes through the one-pixel loop.
     PairedAreaTaps paired;
     PairsFunction<OutBpp> pairsFunction = nullptr;
-    if (InBpp == 4 && divisor <= kMaxDivisor32 && tapsX.MaxCount() <= kMaxPaddedTaps &&
+    if (InBpp == 4 && divisor < kMaxDivisorForDoubles && tapsX.MaxCount() <= kMaxPaddedTaps &&
         tapsX.MaxCount() <= source.width && HasAvx2()) {
         paired = PadIntoPairs(tapsX, source.width);
         pairsFunction = PairsFor<OutBpp>(paired.count);
@@ -237,7 +253,7 @@ void AverageRows(ConstByteGrid source, ByteGrid target)
 #if defined(QPX_AREA_SSE41)
             if (pairsFunction) {
                 const ExactDivider32 divide(static_cast<std::uint32_t>(divisor));
-                pairsFunction(columnSums.data(), paired, target.Row(y), divide);
+                pairsFunction(columnSums.data(), paired, target.Row(y), static_cast<std::uint32_t>(divisor));
                 if (target.width % 2 == 1)
                     AverageAlongRow<InBpp, OutBpp, std::uint32_t>(
                         columnSums.data(), lastTap, target.Row(y) + static_cast<std::ptrdiff_t>(target.width - 1) * OutBpp,

@@ -111,6 +111,27 @@ TEST(AreaAverage, HugeDivisorStillExact)
     EXPECT_EQ(qBlue(row.pixel(4098, 0)), 201);
 }
 
+TEST(AreaAverage, DivisorJustBelowTwoToTheTwentyThirdStillExact)
+{
+    // 4094 x 4097 into 2 x 1: each target pixel weighs 2047 x 4097 units, a
+    // divisor just below 2^23; the left one mixes two greys by rows, the
+    // right one is white, the largest sum there is.
+    QImage image(4094, 4097, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = x >= 2047 ? qRgb(255, 255, 255) : (y < 2049 ? qRgb(10, 10, 10) : qRgb(201, 201, 201));
+    }
+    const long long area = 2047LL * 4097;
+    const long long sum = 2047LL * (2049 * 10 + 2048 * 201);
+    const int left = static_cast<int>((2 * sum + area) / (2 * area)); // 105
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_BGR888}) {
+        const QImage two = AreaAveraged(image, 2, 1, format);
+        EXPECT_EQ(two.pixel(0, 0), qRgb(left, left, left));
+        EXPECT_EQ(two.pixel(1, 0), qRgb(255, 255, 255));
+    }
+}
+
 TEST(HalftoneStretch, ResultIs24BitAutomaticAndNotTransparent)
 {
     const auto bitmap = Bitmap32(2, 2, {Grey(0), Grey(10), Grey(20), Grey(30)});
