@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -136,7 +137,7 @@ void ResampleColumns(ConstByteGrid intermediate, ByteGrid target, const AxisTaps
 }
 } // namespace
 
-void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::vector<std::uint8_t>& intermediate)
+void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, QImage& intermediate)
 {
     if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0)
         return;
@@ -147,9 +148,12 @@ void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::
         throw EPictureError(QStringLiteral("Unknown resampling filter %1").arg(filter));
     const AxisTaps<std::int32_t> tapsX = KernelTaps(source.width, target.width, filter);
     const AxisTaps<std::int32_t> tapsY = KernelTaps(source.height, target.height, filter);
-    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(target.width) * bpp;
-    intermediate.resize(static_cast<size_t>(stride) * static_cast<size_t>(source.height));
-    const ByteGrid middle{intermediate.data(), stride, target.width, source.height, bpp};
+    // Every byte of it is written by the first pass before the second reads it.
+    const QImage::Format format = bpp == 4 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    if (intermediate.width() != target.width || intermediate.height() != source.height ||
+        intermediate.format() != format)
+        intermediate = AllocateImage(target.width, source.height, format);
+    const ByteGrid middle = GridOf(intermediate);
     if (bpp == 4)
         ResampleRows<4>(source, middle, tapsX);
     else
@@ -160,7 +164,7 @@ void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::
 QImage KernelResampled(const QImage& source, int width, int height, int filter)
 {
     QImage target = AllocateImage(width, height, source.format());
-    std::vector<std::uint8_t> intermediate;
+    QImage intermediate;
     KernelResampleInto(GridOf(source), GridOf(target), filter, intermediate);
     return target;
 }
