@@ -3,8 +3,8 @@
 // pixels, in one run; and scanning dropped folders of growing size.
 //
 // Build and run (Release, benchmarks only):
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-//         -DQPX_BUILD_TESTS=OFF -DQPX_BUILD_BENCH=ON
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQPX_BUILD_TESTS=OFF -DQPX_BUILD_BENCH=ON      (one command)
 //   cmake --build build/bench --target load_bench
 //   build/bench/bench/load_bench
 // QPX_BENCH_REPS sets the repetitions (default 5); the figures compared are

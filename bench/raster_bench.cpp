@@ -2,8 +2,8 @@
 // by side with Qt, libvips and memcpy in one run.
 //
 // Build and run (Release, benchmarks only):
-//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release \
-//         -DQPX_BUILD_TESTS=OFF -DQPX_BUILD_BENCH=ON
+//   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
+//         -DQPX_BUILD_TESTS=OFF -DQPX_BUILD_BENCH=ON      (one command)
 //   cmake --build build/bench --target raster_bench
 //   build/bench/bench/raster_bench
 // QPX_BENCH_REPS sets the repetitions (default 5); the figures compared are
