@@ -8,8 +8,9 @@
 //   cmake --build build/bench --target load_bench
 //   build/bench/bench/load_bench
 // QPX_BENCH_REPS sets the repetitions (default 5); the figures compared are
-// medians of wall time and of the CPU time of the whole process. The JPEG (quality 90, photo-like content) is written
-// to a temporary folder at start. The first, cold run of each side is printed
+// medians of wall time and of the CPU time of the whole process. The JPEG
+// (quality 90, photo-like content) is written to a temporary folder at
+// start, with the folders to scan. The first, cold run of each side is printed
 // apart; the warm runs reuse memory that is already mapped, for both sides.
 //
 // What is measured:
