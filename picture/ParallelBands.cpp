@@ -66,18 +66,23 @@ void RunInBands(int count, long long costPerItem, const std::function<void(int, 
     // The helpers are the shared pool's idle threads, which wake at once; a
     // helper that cannot start right away is not waited for, since the
     // calling thread takes every band that nobody else has taken.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    for (int i = 1; i < threads; ++i) {
+    QThreadPool* pool = QThreadPool::globalInstance(); // null while the program shuts down
+    for (int i = 1; pool && i < threads; ++i) {
         {
             const std::lock_guard guard(lock);
             ++helpersRunning;
         }
-        const bool started = pool->tryStart([&] {
-            takeBands();
-            const std::lock_guard guard(lock);
-            --helpersRunning;
-            helperDone.notify_all();
-        });
+        bool started = false;
+        try {
+            started = pool->tryStart([&] {
+                takeBands();
+                const std::lock_guard guard(lock);
+                --helpersRunning;
+                helperDone.notify_all();
+            });
+        } catch (...) {
+            // No helper then; the bands are taken all the same.
+        }
         if (!started) {
             const std::lock_guard guard(lock);
             --helpersRunning;
