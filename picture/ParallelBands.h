@@ -1,7 +1,8 @@
 #pragma once
 // Splits a range of rows into bands and runs them on a few threads. The work
 // function must only touch its own band; the first exception thrown by any
-// band is rethrown to the caller after every thread has finished.
+// band is rethrown to the caller after every thread has finished. The
+// helpers come from the shared thread pool.
 
 #include <functional>
 

@@ -1,6 +1,7 @@
 // New bitmaps, filling, bounds, and conversion of any picture to a bitmap.
 #include "raster.h"
 
+#include "OpaquePixels.h"
 #include "SizeLimits.h"
 
 #include <QPainter>
@@ -66,6 +67,19 @@ std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool draw)
         return nullptr;
     if (IsIconGraphic(*graphic))
         return IconToBitmap(*graphic, 64);
+    if (draw) {
+        // An opaque 32-bit raster drawn over white leaves just its own pixels.
+        if (QImage pixels = OpaqueOwnPixels(*graphic); !pixels.isNull()) {
+            CheckPictureSize(pixels.width(), pixels.height());
+            auto bitmap = NewBitmap32(kNoFill);
+            bitmap->SetImage(std::move(pixels));
+            bitmap->SetTransparent(false);
+            bitmap->SetTransparentMode(tmAuto);
+            bitmap->Canvas().Brush.Style = bsClear;
+            bitmap->Canvas().Pen.Style = psClear;
+            return bitmap;
+        }
+    }
     auto bitmap = NewBitmapOfSize(graphic->Width(), graphic->Height());
     TCanvas& canvas = bitmap->Canvas();
     canvas.Brush.Style = bsClear;

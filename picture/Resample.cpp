@@ -6,6 +6,12 @@
 #include "RowSums.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 template <int Bpp>
@@ -28,10 +34,85 @@ void ResampleAlongRow(const std::uint8_t* in, const AxisTaps<std::int32_t>& taps
     }
 }
 
+#if defined(__SSE2__)
+// The weights of each target pixel in pairs, two 16-bit weights to a 32-bit
+// lane as pmaddwd takes them (an odd count ends with a zero weight); empty
+// when a weight does not fit 16 bits.
+struct PairedTaps {
+    std::vector<std::int32_t> pairs;
+    std::vector<int> offset; // start of each target's pairs; one more entry marks the end
+};
+
+[[nodiscard]] PairedTaps PairUp(const AxisTaps<std::int32_t>& taps)
+{
+    PairedTaps paired;
+    for (std::int32_t w : taps.weight)
+        if (w < -32768 || w > 32767)
+            return paired;
+    paired.offset.push_back(0);
+    for (int x = 0; x < taps.Size(); ++x) {
+        const std::int32_t* w = taps.Weights(x);
+        const int n = taps.Count(x);
+        for (int k = 0; k < n; k += 2) {
+            const std::uint32_t second = k + 1 < n ? static_cast<std::uint32_t>(w[k + 1]) : 0u;
+            paired.pairs.push_back(
+                static_cast<std::int32_t>((second << 16) | (static_cast<std::uint32_t>(w[k]) & 0xFFFFu)));
+        }
+        paired.offset.push_back(static_cast<int>(paired.pairs.size()));
+    }
+    return paired;
+}
+
+// One row of 4-byte pixels: the four bytes of a pixel sit in one register,
+// and each pair of taps is one multiply-add. The sums are the same integers
+// as the plain loop's; the saturating packs clamp to 0..255.
+void ResampleAlongRow4Paired(const std::uint8_t* in, const AxisTaps<std::int32_t>& taps, const PairedTaps& paired,
+                             std::uint8_t* out)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i rounding = _mm_set1_epi32(128);
+    const int width = taps.Size();
+    for (int x = 0; x < width; ++x) {
+        const std::uint8_t* p = in + static_cast<std::ptrdiff_t>(taps.first[static_cast<size_t>(x)]) * 4;
+        const int n = taps.Count(x);
+        const std::int32_t* w = paired.pairs.data() + paired.offset[static_cast<size_t>(x)];
+        __m128i acc = rounding;
+        int k = 0;
+        for (; k + 1 < n; k += 2, ++w) {
+            // b0 g0 r0 a0 b1 g1 r1 a1 in 16 bits, then b0 b1 g0 g1 r0 r1 a0 a1.
+            const __m128i two = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + k * 4)), zero);
+            const __m128i interleaved = _mm_unpacklo_epi16(two, _mm_srli_si128(two, 8));
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(interleaved, _mm_set1_epi32(*w)));
+        }
+        if (k < n) {
+            std::int32_t last = 0;
+            std::memcpy(&last, p + k * 4, 4);
+            const __m128i one = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(last), zero), zero);
+            acc = _mm_add_epi32(acc, _mm_madd_epi16(one, _mm_set1_epi32(*w)));
+        }
+        const __m128i words = _mm_packs_epi32(_mm_srai_epi32(acc, 8), zero);
+        const std::int32_t bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, zero));
+        std::memcpy(out + static_cast<std::ptrdiff_t>(x) * 4, &bytes, 4);
+    }
+}
+#endif
+
 template <int Bpp>
 void ResampleRows(ConstByteGrid source, ByteGrid intermediate, const AxisTaps<std::int32_t>& taps)
 {
     const long long perRow = static_cast<long long>(intermediate.width) * std::max(1, taps.MaxCount());
+#if defined(__SSE2__)
+    if constexpr (Bpp == 4) {
+        const PairedTaps paired = PairUp(taps);
+        if (!paired.offset.empty()) {
+            RunInBands(source.height, perRow, [&](int begin, int end) {
+                for (int y = begin; y < end; ++y)
+                    ResampleAlongRow4Paired(source.Row(y), taps, paired, intermediate.Row(y));
+            });
+            return;
+        }
+    }
+#endif
     RunInBands(source.height, perRow, [&](int begin, int end) {
         for (int y = begin; y < end; ++y)
             ResampleAlongRow<Bpp>(source.Row(y), taps, intermediate.Row(y));
@@ -56,7 +137,7 @@ void ResampleColumns(ConstByteGrid intermediate, ByteGrid target, const AxisTaps
 }
 } // namespace
 
-void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::vector<std::uint8_t>& intermediate)
+void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, QImage& intermediate)
 {
     if (source.width <= 0 || source.height <= 0 || target.width <= 0 || target.height <= 0)
         return;
@@ -67,9 +148,12 @@ void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::
         throw EPictureError(QStringLiteral("Unknown resampling filter %1").arg(filter));
     const AxisTaps<std::int32_t> tapsX = KernelTaps(source.width, target.width, filter);
     const AxisTaps<std::int32_t> tapsY = KernelTaps(source.height, target.height, filter);
-    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(target.width) * bpp;
-    intermediate.resize(static_cast<size_t>(stride) * static_cast<size_t>(source.height));
-    const ByteGrid middle{intermediate.data(), stride, target.width, source.height, bpp};
+    // Every byte of it is written by the first pass before the second reads it.
+    const QImage::Format format = bpp == 4 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    if (intermediate.width() != target.width || intermediate.height() != source.height ||
+        intermediate.format() != format)
+        intermediate = AllocateImage(target.width, source.height, format);
+    const ByteGrid middle = GridOf(intermediate);
     if (bpp == 4)
         ResampleRows<4>(source, middle, tapsX);
     else
@@ -80,7 +164,7 @@ void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::
 QImage KernelResampled(const QImage& source, int width, int height, int filter)
 {
     QImage target = AllocateImage(width, height, source.format());
-    std::vector<std::uint8_t> intermediate;
+    QImage intermediate;
     KernelResampleInto(GridOf(source), GridOf(target), filter, intermediate);
     return target;
 }

@@ -8,12 +8,12 @@
 
 #include <QImage>
 #include <cstdint>
-#include <vector>
 
 // Fills target from the whole of source; both have the same bytes per pixel
-// (3 or 4) and every byte of a pixel is resampled. intermediate is reused
-// between calls and grows as needed.
-void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, std::vector<std::uint8_t>& intermediate);
+// (3 or 4) and every byte of a pixel is resampled. intermediate holds the
+// first pass; it is reused between calls of the same sizes and made anew
+// otherwise (its pixels need no clearing).
+void KernelResampleInto(ConstByteGrid source, ByteGrid target, int filter, QImage& intermediate);
 
 // A new image of width x height in the format of source (Format_BGR888 or a
 // 32-bit format).

@@ -69,15 +69,18 @@ TEST_P(AreaAverageExact, EveryPixelIsTheRoundedCoverageWeightedMean)
 }
 
 // Shrinking and enlarging by whole and odd ratios, mixed axes, single rows and
-// columns, an unchanged size, and a size large enough to be shared between
-// threads.
+// columns, an unchanged size, odd widths whose last pixel is done alone, many
+// source pixels to a target pixel, and a size large enough to be shared
+// between threads.
 INSTANTIATE_TEST_SUITE_P(Sizes, AreaAverageExact,
                          ::testing::Values(StretchCase{2, 2, 1, 1}, StretchCase{6, 1, 1, 1},
                                            StretchCase{3, 3, 2, 2}, StretchCase{7, 5, 3, 2},
                                            StretchCase{2, 3, 3, 5}, StretchCase{5, 4, 8, 3},
                                            StretchCase{1, 1, 4, 3}, StretchCase{13, 1, 4, 1},
                                            StretchCase{1, 11, 1, 7}, StretchCase{9, 9, 9, 9},
-                                           StretchCase{17, 23, 40, 9}, StretchCase{1200, 800, 250, 150}));
+                                           StretchCase{17, 23, 40, 9}, StretchCase{10, 2, 7, 1},
+                                           StretchCase{31, 5, 12, 3}, StretchCase{100, 3, 7, 2},
+                                           StretchCase{1200, 800, 250, 150}));
 
 TEST(AreaAverage, HalfwayMeanRoundsUp)
 {
@@ -106,6 +109,27 @@ TEST(AreaAverage, HugeDivisorStillExact)
     const QImage row = AreaAveraged(image, 4099, 1, QImage::Format_RGB32);
     EXPECT_EQ(qBlue(row.pixel(0, 0)), 10);
     EXPECT_EQ(qBlue(row.pixel(4098, 0)), 201);
+}
+
+TEST(AreaAverage, DivisorJustBelowTwoToTheTwentyThirdStillExact)
+{
+    // 4094 x 4097 into 2 x 1: each target pixel weighs 2047 x 4097 units, a
+    // divisor just below 2^23; the left one mixes two greys by rows, the
+    // right one is white, the largest sum there is.
+    QImage image(4094, 4097, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            row[x] = x >= 2047 ? qRgb(255, 255, 255) : (y < 2049 ? qRgb(10, 10, 10) : qRgb(201, 201, 201));
+    }
+    const long long area = 2047LL * 4097;
+    const long long sum = 2047LL * (2049 * 10 + 2048 * 201);
+    const int left = static_cast<int>((2 * sum + area) / (2 * area)); // 105
+    for (QImage::Format format : {QImage::Format_RGB32, QImage::Format_BGR888}) {
+        const QImage two = AreaAveraged(image, 2, 1, format);
+        EXPECT_EQ(two.pixel(0, 0), qRgb(left, left, left));
+        EXPECT_EQ(two.pixel(1, 0), qRgb(255, 255, 255));
+    }
 }
 
 TEST(HalftoneStretch, ResultIs24BitAutomaticAndNotTransparent)

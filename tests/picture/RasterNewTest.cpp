@@ -135,6 +135,25 @@ TEST(GraphicToBitmap, DrawOnCopiesThePixelsInto32Bits)
     EXPECT_EQ(bitmap->TransparentMode(), tmAuto);
 }
 
+// The bitmap of an opaque 32-bit picture holds the picture's pixels; drawing
+// on either afterwards must not show through on the other.
+TEST(GraphicToBitmap, OpaquePictureAndItsBitmapStayApartWhenEitherChanges)
+{
+    TBitmap source;
+    source.SetImage(NumberedImage(6, 5));
+    const QImage original = source.Image().copy();
+    const auto bitmap = GraphicToBitmap(&source, true);
+    EXPECT_EQ(bitmap->Image(), original);
+    EXPECT_EQ(bitmap->PixelFormat(), pf32bit);
+    EXPECT_FALSE(bitmap->Transparent());
+    EXPECT_EQ(bitmap->TransparentMode(), tmAuto);
+
+    FillBitmap(bitmap.get(), RGBColor(255, 0, 0));
+    EXPECT_EQ(source.Image(), original);
+    source.Canvas().SetPixel(0, 0, RGBColor(0, 0, 255));
+    EXPECT_TRUE(AllPixels(*bitmap, RGBColor(255, 0, 0)));
+}
+
 TEST(GraphicToBitmap, TransparentPictureShowsWhiteWhereItsKeyColourWas)
 {
     const auto source = Bitmap32(2, 1, {qRgb(255, 0, 0), qRgb(0, 0, 255)});

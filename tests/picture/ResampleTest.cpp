@@ -6,7 +6,10 @@
 #include "picture/ResampleKernels.h"
 #include "picture/raster.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 struct KernelRowCase {
@@ -168,6 +171,64 @@ TEST(KernelResample, BothFormatsGiveTheSameColours)
     StretchGraphic(&packed, 13, 40, 5);
     EXPECT_EQ(packed.Image().convertToFormat(QImage::Format_RGB32), deep.Image());
 }
+
+// Both passes worked plainly from the weight tables, byte by byte: the
+// resampler, however it groups its sums, must give exactly these bytes.
+QImage PlainTwoPass(const QImage& source, int width, int height, int filter)
+{
+    const AxisTaps<std::int32_t> tx = KernelTaps(source.width(), width, filter);
+    const AxisTaps<std::int32_t> ty = KernelTaps(source.height(), height, filter);
+    const auto toByte = [](int sum) { return static_cast<uchar>(std::clamp(sum >> 8, 0, 255)); };
+    const int rowBytes = width * 4;
+    std::vector<uchar> middle(static_cast<size_t>(rowBytes) * static_cast<size_t>(source.height()));
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < 4; ++c) {
+                int sum = 128;
+                for (int k = 0; k < tx.Count(x); ++k)
+                    sum += tx.Weights(x)[k] * source.constScanLine(y)[(tx.first[static_cast<size_t>(x)] + k) * 4 + c];
+                middle[static_cast<size_t>(y * rowBytes + x * 4 + c)] = toByte(sum);
+            }
+    QImage target(width, height, source.format());
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < rowBytes; ++i) {
+            int sum = 128;
+            for (int k = 0; k < ty.Count(y); ++k)
+                sum += ty.Weights(y)[k] * middle[static_cast<size_t>((ty.first[static_cast<size_t>(y)] + k) * rowBytes + i)];
+            target.scanLine(y)[i] = toByte(sum);
+        }
+    return target;
+}
+
+struct WideCase {
+    int width;
+    int height;
+};
+
+class KernelSumsOfWideRows : public ::testing::TestWithParam<std::tuple<int, WideCase>> {};
+
+// Rows wide enough for the vector paths, with hard edges in every byte (the
+// fourth too) so that rounding, negative lobes and clamping all show.
+TEST_P(KernelSumsOfWideRows, MatchThePlainTwoPassSums)
+{
+    const auto [filter, size] = GetParam();
+    QImage image(53, 29, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width() * 4; ++x)
+            image.scanLine(y)[x] = static_cast<uchar>(((x * 37 + y * 91) ^ (x * y)) % 7 < 3 ? 255 : (x * 13 + y) % 40);
+    TBitmap bitmap;
+    bitmap.SetImage(image);
+    StretchGraphic(&bitmap, size.width, size.height, static_cast<std::uint8_t>(filter));
+    const QImage expected = PlainTwoPass(image, size.width, size.height, filter);
+    ASSERT_EQ(bitmap.Image().size(), expected.size());
+    for (int y = 0; y < expected.height(); ++y) // every byte, the fourth included
+        for (int i = 0; i < expected.width() * 4; ++i)
+            ASSERT_EQ(bitmap.Image().constScanLine(y)[i], expected.constScanLine(y)[i]) << "row " << y << " byte " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P(AllKernels, KernelSumsOfWideRows,
+                         ::testing::Combine(::testing::Range(0, kFilterCount),
+                                            ::testing::Values(WideCase{20, 11}, WideCase{97, 40}, WideCase{53, 7})));
 
 TEST(KernelResample, OtherDepthsAreRefusedAndKept)
 {

@@ -59,7 +59,9 @@ INSTANTIATE_TEST_SUITE_P(Sizes, QuarterTurn,
                                            TurnCase{1, 7, Turn::Right}, TurnCase{9, 1, Turn::Left},
                                            TurnCase{9, 1, Turn::Right}, TurnCase{4, 4, Turn::Left},
                                            TurnCase{4, 4, Turn::Right}, TurnCase{5, 3, Turn::Left},
-                                           TurnCase{5, 3, Turn::Right}, TurnCase{67, 130, Turn::Left},
+                                           TurnCase{5, 3, Turn::Right}, TurnCase{8, 8, Turn::Left},
+                                           TurnCase{8, 8, Turn::Right}, TurnCase{17, 9, Turn::Left},
+                                           TurnCase{17, 9, Turn::Right}, TurnCase{67, 130, Turn::Left},
                                            TurnCase{67, 130, Turn::Right}, TurnCase{1031, 517, Turn::Left},
                                            TurnCase{1031, 517, Turn::Right}));
 
