@@ -101,6 +101,13 @@ struct PatBlt {
     QRectF dest;
     std::uint32_t rop;
 };
+// Changes the clip: boxes in logical units, or in the device's pixels for
+// regions. Replace with no boxes removes the clip.
+struct Clip {
+    enum class Mode { Intersect, Exclude, Replace } mode;
+    std::vector<QRectF> boxes;
+    bool deviceUnits = false;
+};
 // Figures between Begin and End are collected into a path instead of drawn;
 // Fill, Stroke and StrokeAndFill then draw that path and discard it.
 struct PathCommand {
@@ -113,7 +120,7 @@ using MetaCommand =
                  meta::SetViewportExt, meta::SetWorldTransform, meta::ModifyWorldTransform, meta::CreateObject,
                  meta::SelectObject, meta::DeleteObject, meta::SetTextColor, meta::SetBkColor, meta::SetBkMode,
                  meta::SetTextAlign, meta::SetPolyFillMode, meta::SaveDC, meta::RestoreDC, meta::MoveTo,
-                 meta::LineTo, meta::Shape, meta::Poly, meta::PolyPoly, meta::Text, meta::Image, meta::PatBlt, meta::PathCommand>;
+                 meta::LineTo, meta::Shape, meta::Poly, meta::PolyPoly, meta::Text, meta::Image, meta::PatBlt, meta::PathCommand, meta::Clip>;
 
 struct MetafileScript {
     int width = 0;  // the picture's size in pixels

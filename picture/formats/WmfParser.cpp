@@ -122,6 +122,8 @@ public:
         case META_CREATEREGION:
         case META_DIBCREATEPATTERNBRUSH: Add(meta::CreateObject{meta::kLowestFreeSlot, MetaObject{}}); break;
         case META_RECTANGLE: Add(meta::Shape{meta::Shape::Kind::Rectangle, ReadBox(r), {}}); break;
+        case META_INTERSECTCLIPRECT: Add(meta::Clip{meta::Clip::Mode::Intersect, {ReadBox(r)}, false}); break;
+        case META_EXCLUDECLIPRECT: Add(meta::Clip{meta::Clip::Mode::Exclude, {ReadBox(r)}, false}); break;
         case META_ELLIPSE: Add(meta::Shape{meta::Shape::Kind::Ellipse, ReadBox(r), {}}); break;
         case META_ROUNDRECT: {
             const double ch = r.I16LE(), cw = r.I16LE();
