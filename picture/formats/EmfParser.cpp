@@ -197,6 +197,10 @@ public:
         case EMR_STRETCHBLT: Blt(r, type == EMR_STRETCHBLT); break;
         case EMR_STRETCHDIBITS: StretchDiBits(r); break;
         case EMR_SETDIBITSTODEVICE: SetDiBitsToDevice(r); break;
+        case EMR_ARC: ArcRecord(r, meta::Arc::Kind::Arc); break;
+        case EMR_ARCTO: ArcRecord(r, meta::Arc::Kind::ArcTo); break;
+        case EMR_CHORD: ArcRecord(r, meta::Arc::Kind::Chord); break;
+        case EMR_PIE: ArcRecord(r, meta::Arc::Kind::Pie); break;
         case EMR_INTERSECTCLIPRECT:
             Add(meta::Clip{meta::Clip::Mode::Intersect, {BoxOf(ReadRect(r))}, false});
             break;
@@ -226,6 +230,13 @@ private:
         if (pixels_ > std::uint64_t(kMaxPicturePixels))
             FailFormat(kFormat, QStringLiteral("the bitmaps of the metafile hold more than %1 pixels").arg(kMaxPicturePixels));
         Add(meta::Image{dest, std::move(image), source, rop});
+    }
+
+    void ArcRecord(ByteReader& r, meta::Arc::Kind kind)
+    {
+        const QRectF box = BoxOf(ReadRect(r));
+        const QPointF start = ReadPointL(r);
+        Add(meta::Arc{kind, box, start, ReadPointL(r)});
     }
 
     // Region modes 1 (and) and 5 (copy; without a region: no clip) are kept.

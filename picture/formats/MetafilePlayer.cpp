@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -410,6 +411,7 @@ private:
     void Do(const meta::Text& c);
     void Do(const meta::Image& c);
     void Do(const meta::PathCommand& c);
+    void Do(const meta::Arc& c);
 
     // A figure drawn from the current position starts there.
     void StartAtCurrent()
@@ -490,6 +492,57 @@ private:
     std::optional<QPainterPath> building_; // between the beginning and end of a path
     QPainterPath path_;                    // the last path ended, in logical units
 };
+
+// Qt measures arcs by the angle of the ellipse's parameter, the records by
+// the direction of a ray from the centre: this converts one to the other.
+double ArcAngle(const QRectF& box, const QPointF& towards)
+{
+    const QPointF c = box.center();
+    const double ray = std::atan2(c.y() - towards.y(), towards.x() - c.x());
+    return std::atan2(box.width() * std::sin(ray), box.height() * std::cos(ray)) * 180 / std::numbers::pi;
+}
+
+void Player::Do(const meta::Arc& c)
+{
+    const QRectF box = c.box.normalized();
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    const double from = ArcAngle(box, c.start);
+    double span = ArcAngle(box, c.end) - from;
+    if (!std::isfinite(from) || !std::isfinite(span))
+        return;
+    if (span <= 0)
+        span += 360; // counter-clockwise; the same ray both times is the whole ellipse
+    QPainterPath figure;
+    if (c.kind == meta::Arc::Kind::Pie) {
+        figure.moveTo(box.center());
+        figure.arcTo(box, from, span);
+        figure.closeSubpath();
+    } else {
+        figure.arcMoveTo(box, from);
+        if (c.kind == meta::Arc::Kind::ArcTo) {
+            QPainterPath withLine(dc_.current);
+            withLine.lineTo(figure.currentPosition());
+            figure = withLine;
+        }
+        figure.arcTo(box, from, span);
+        if (c.kind == meta::Arc::Kind::Chord)
+            figure.closeSubpath();
+    }
+    if (c.kind == meta::Arc::Kind::ArcTo)
+        dc_.current = figure.currentPosition();
+    if (building_) {
+        building_->addPath(figure);
+        return;
+    }
+    if (!Drawable(figure.boundingRect()))
+        return;
+    ApplyTools();
+    if (c.kind == meta::Arc::Kind::Arc || c.kind == meta::Arc::Kind::ArcTo)
+        painter_.strokePath(figure, painter_.pen());
+    else
+        painter_.drawPath(figure);
+}
 
 void Player::Do(const meta::PathCommand& c)
 {

@@ -250,6 +250,33 @@ const DrawCase kDrawCases[] = {
                          960, 0, 0, 400, 300);
      },
      {{10, 7, kRed}, {30, 7, kWhite}, {10, 22, kWhite}}},
+    {"EmfPieCountsCounterClockwiseFromStartToEnd",
+     [] {
+         // From three o'clock to twelve o'clock: the upper right quarter.
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  {47, {0, 0, 40, 30, 40, 15, 20, 0}, {}}});
+     },
+     {{30, 8, kRed}, {10, 8, kWhite}, {30, 22, kWhite}, {10, 22, kWhite}}},
+    {"EmfChordClosesTheCurveWithAStraightLine",
+     [] {
+         // From twelve o'clock round to six o'clock: the left half.
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  {46, {0, 0, 40, 30, 20, 0, 20, 30}, {}}});
+     },
+     {{10, 15, kRed}, {30, 15, kWhite}}},
+    {"EmfArcIsACurveOnly",
+     [] {
+         return BuildEmf(40, 30, {{38, {1, 0, 3, 0, kRefBlue}, {}}, Select(1), Brush(2, kRefRed), Select(2),
+                                  {45, {0, 0, 40, 30, 20, 0, 20, 30}, {}}});
+     },
+     {{1, 15, kBlue}, {10, 15, kWhite}, {39, 15, kWhite}}},
+    {"WmfPie",
+     [] {
+         return BuildWmf({WmfBrush(kRefRed), {0x012D, {0}, {}}, {0x02FA, {5, 0, 0, 0, 0}, {}}, {0x012D, {1}, {}},
+                          {0x081A, {0, 200, 150, 400, 300, 400, 0, 0}, {}}},
+                         960, 0, 0, 400, 300);
+     },
+     {{30, 8, kRed}, {10, 8, kWhite}, {30, 22, kWhite}}},
     {"EmfStockBlackBrush",
      [] { return BuildEmf(40, 30, {Select(kBlackBrush), Select(kNullPen), Rect(0, 0, 40, 30)}); },
      {{20, 15, kBlack}}},
