@@ -197,6 +197,15 @@ public:
         case EMR_STRETCHBLT: Blt(r, type == EMR_STRETCHBLT); break;
         case EMR_STRETCHDIBITS: StretchDiBits(r); break;
         case EMR_SETDIBITSTODEVICE: SetDiBitsToDevice(r); break;
+        case EMR_ARC: ArcRecord(r, meta::Arc::Kind::Arc); break;
+        case EMR_ARCTO: ArcRecord(r, meta::Arc::Kind::ArcTo); break;
+        case EMR_CHORD: ArcRecord(r, meta::Arc::Kind::Chord); break;
+        case EMR_PIE: ArcRecord(r, meta::Arc::Kind::Pie); break;
+        case EMR_INTERSECTCLIPRECT:
+            Add(meta::Clip{meta::Clip::Mode::Intersect, {BoxOf(ReadRect(r))}, false});
+            break;
+        case EMR_EXCLUDECLIPRECT: Add(meta::Clip{meta::Clip::Mode::Exclude, {BoxOf(ReadRect(r))}, false}); break;
+        case EMR_EXTSELECTCLIPRGN: ClipRegion(r); break;
         case EMR_BEGINPATH: Add(meta::PathCommand{meta::PathCommand::Kind::Begin}); break;
         case EMR_ENDPATH: Add(meta::PathCommand{meta::PathCommand::Kind::End}); break;
         case EMR_CLOSEFIGURE: Add(meta::PathCommand{meta::PathCommand::Kind::CloseFigure}); break;
@@ -221,6 +230,40 @@ private:
         if (pixels_ > std::uint64_t(kMaxPicturePixels))
             FailFormat(kFormat, QStringLiteral("the bitmaps of the metafile hold more than %1 pixels").arg(kMaxPicturePixels));
         Add(meta::Image{dest, std::move(image), source, rop});
+    }
+
+    void ArcRecord(ByteReader& r, meta::Arc::Kind kind)
+    {
+        const QRectF box = BoxOf(ReadRect(r));
+        const QPointF start = ReadPointL(r);
+        Add(meta::Arc{kind, box, start, ReadPointL(r)});
+    }
+
+    // Region modes 1 (and) and 5 (copy; without a region: no clip) are kept.
+    void ClipRegion(ByteReader& r)
+    {
+        const std::uint32_t size = r.U32LE();
+        const std::uint32_t mode = r.U32LE();
+        if (mode != 1 && mode != 5)
+            return;
+        if (size == 0) {
+            if (mode == 5)
+                Add(meta::Clip{meta::Clip::Mode::Replace, {}, true});
+            return;
+        }
+        ByteReader region(r.TakeView(size), kFormat);
+        const std::uint32_t headerSize = region.U32LE();
+        (void)region.U32LE(); // type
+        const std::uint32_t count = region.U32LE();
+        region.Seek(std::max<std::uint32_t>(headerSize, 32));
+        if (std::uint64_t(count) * 16 > region.Remaining())
+            region.Fail(QStringLiteral("a clip region declares %1 rectangles but is too short for them").arg(count));
+        meta::Clip clip{mode == 5 ? meta::Clip::Mode::Replace : meta::Clip::Mode::Intersect, {}, true};
+        clip.boxes.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i)
+            clip.boxes.push_back(BoxOf(ReadRect(region)));
+        if (!clip.boxes.empty())
+            Add(std::move(clip));
     }
 
     void Poly(ByteReader& r, meta::Poly::Kind kind, bool small)

@@ -1,6 +1,7 @@
 #include "MetafilePlayer.h"
 
 #include "EmfRecords.h"
+#include "MetafileObjects.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,6 +24,9 @@ constexpr int kMaxSavedStates = 1024;
 constexpr double kMaxFontPixels = 4096;
 // The painter refuses wider pens.
 constexpr double kMaxPenWidth = 32767;
+// Clip shapes built from more pieces than this are damage; they stay as they are.
+constexpr int kMaxClipElements = 4096;
+constexpr std::size_t kMaxClipBoxes = 256;
 
 struct DcState {
     int mapMode = MM_TEXT;
@@ -39,63 +44,9 @@ struct DcState {
     std::uint32_t textAlign = 0;
     int polyFillMode = 1;
     QPointF current;
+    // Where drawing may go besides the destination, in the painter's coordinates.
+    std::optional<QPainterPath> clip;
 };
-
-// The stock objects that slots with the top bit set name.
-std::optional<MetaObject> StockObject(std::uint32_t index)
-{
-    MetaObject o;
-    const auto brush = [&o](int style, int grey) {
-        o.kind = MetaObject::Kind::Brush;
-        o.brush.style = style;
-        o.brush.color = qRgb(grey, grey, grey);
-    };
-    const auto pen = [&o](int style, int grey) {
-        o.kind = MetaObject::Kind::Pen;
-        o.pen.style = style;
-        o.pen.color = qRgb(grey, grey, grey);
-    };
-    switch (index) {
-    case 0: brush(0, 255); break;
-    case 1: brush(0, 192); break;
-    case 2: brush(0, 128); break;
-    case 3: brush(0, 64); break;
-    case 4: brush(0, 0); break;
-    case 5: brush(1, 0); break;
-    case 6: pen(0, 255); break;
-    case 7: pen(0, 0); break;
-    case 8: pen(5, 0); break;
-    case 10: case 11: case 12: case 13: case 14: case 16: case 17:
-        o.kind = MetaObject::Kind::Font;
-        break;
-    default: return std::nullopt;
-    }
-    return o;
-}
-
-Qt::PenStyle PenStyleOf(int style)
-{
-    switch (style & 0x0F) {
-    case 1: return Qt::DashLine;
-    case 2: return Qt::DotLine;
-    case 3: return Qt::DashDotLine;
-    case 4: return Qt::DashDotDotLine;
-    case 5: return Qt::NoPen;
-    default: return Qt::SolidLine;
-    }
-}
-
-Qt::BrushStyle HatchOf(int hatch)
-{
-    switch (hatch) {
-    case 0: return Qt::HorPattern;
-    case 1: return Qt::VerPattern;
-    case 2: return Qt::FDiagPattern;
-    case 3: return Qt::BDiagPattern;
-    case 4: return Qt::CrossPattern;
-    default: return Qt::DiagCrossPattern;
-    }
-}
 
 // Whether a box in the painter's coordinates lies near enough to dest to draw.
 [[nodiscard]] bool Reasonable(const QRectF& box, const QRect& dest)
@@ -109,7 +60,7 @@ Qt::BrushStyle HatchOf(int hatch)
 class Player {
 public:
     Player(const MetafileScript& script, QPainter& painter, const QRect& dest)
-        : script_(script), painter_(painter), dest_(dest)
+        : script_(script), painter_(painter), dest_(dest), base_(painter.transform()), baseClip_(painter.clipPath())
     {
         const QRectF f = script.deviceFrame;
         output_ = QTransform::fromTranslate(-f.left(), -f.top()) *
@@ -154,12 +105,83 @@ private:
                QTransform::fromTranslate(dc_.viewportOrg.x(), dc_.viewportOrg.y());
     }
 
-    // Logical units to the painter's own coordinates.
+    // Logical units to the coordinates dest is given in.
     [[nodiscard]] QTransform Full() const { return dc_.world * Page() * output_; }
+
+    // Draws with the transform given, on top of the caller's own.
+    void Use(const QTransform& t) { painter_.setTransform(t * base_); }
+
+    // The painter's clip: the caller's and the destination, cut to the records' clip.
+    void ApplyClip()
+    {
+        painter_.setTransform(base_);
+        painter_.setClipPath(baseClip_, Qt::ReplaceClip);
+        if (dc_.clip)
+            painter_.setClipPath(*dc_.clip, Qt::IntersectClip);
+    }
+
+    // A box in the given coordinates as a clip shape, its corners kept within reach of dest.
+    [[nodiscard]] std::optional<QPainterPath> ClipShape(const QRectF& box, const QTransform& t) const
+    {
+        const double reach = kReachFactor * std::max(dest_.width(), dest_.height()) + kReachMargin;
+        QPolygonF corners = t.map(QPolygonF(box.normalized()));
+        for (QPointF& p : corners) {
+            if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+                return std::nullopt;
+            p.setX(std::clamp(p.x(), dest_.left() - reach, dest_.left() + dest_.width() + reach));
+            p.setY(std::clamp(p.y(), dest_.top() - reach, dest_.top() + dest_.height() + reach));
+        }
+        QPainterPath path;
+        path.addPolygon(corners);
+        path.closeSubpath();
+        return path;
+    }
+
+    void ChangeClip(const QPainterPath& shape, meta::Clip::Mode mode)
+    {
+        if (dc_.clip && dc_.clip->elementCount() > kMaxClipElements)
+            return;
+        const double reach = kReachFactor * std::max(dest_.width(), dest_.height()) + kReachMargin;
+        QPainterPath everything;
+        everything.addRect(QRectF(dest_).adjusted(-reach, -reach, reach, reach));
+        const QPainterPath current = dc_.clip ? *dc_.clip : everything;
+        switch (mode) {
+        case meta::Clip::Mode::Intersect: dc_.clip = current.intersected(shape); break;
+        case meta::Clip::Mode::Exclude: dc_.clip = current.subtracted(shape); break;
+        case meta::Clip::Mode::Replace: dc_.clip = shape; break;
+        }
+        ApplyClip();
+    }
+
+    void Do(const meta::Clip& c)
+    {
+        if (c.mode != meta::Clip::Mode::Replace && c.boxes.empty())
+            return;
+        if (c.boxes.empty()) { // back to no clip of the records' own
+            dc_.clip.reset();
+            ApplyClip();
+            return;
+        }
+        const QTransform t = c.deviceUnits ? output_ : Full();
+        QPainterPath shape;
+        if (c.boxes.size() > kMaxClipBoxes) { // only the outline of so many pieces
+            QRectF all;
+            for (const QRectF& box : c.boxes)
+                all |= box.normalized();
+            if (const auto piece = ClipShape(all, t))
+                shape = *piece;
+        } else {
+            for (const QRectF& box : c.boxes)
+                if (const auto piece = ClipShape(box, t))
+                    shape.addPath(*piece);
+        }
+        shape.setFillRule(Qt::WindingFill);
+        ChangeClip(shape, c.mode);
+    }
 
     void ApplyTools()
     {
-        painter_.setTransform(Full());
+        Use(Full());
         if (dc_.pen.style == 5) {
             painter_.setPen(Qt::NoPen);
         } else {
@@ -280,6 +302,7 @@ private:
             return;
         dc_ = saved_[static_cast<std::size_t>(keep)];
         saved_.resize(static_cast<std::size_t>(keep));
+        ApplyClip();
     }
     void Do(const meta::MoveTo& c)
     {
@@ -388,6 +411,7 @@ private:
     void Do(const meta::Text& c);
     void Do(const meta::Image& c);
     void Do(const meta::PathCommand& c);
+    void Do(const meta::Arc& c);
 
     // A figure drawn from the current position starts there.
     void StartAtCurrent()
@@ -441,7 +465,7 @@ private:
             return;
         const QBrush fill = brush ? *brush : BrushOf(dc_.brush);
         if (Drawable(box)) {
-            painter_.setTransform(Full());
+            Use(Full());
             painter_.fillRect(box, fill);
             return;
         }
@@ -452,13 +476,15 @@ private:
         const QRectF mapped = full.mapRect(box) & QRectF(dest_).adjusted(-reach, -reach, reach, reach);
         if (!mapped.isValid() || !std::isfinite(mapped.width()) || !std::isfinite(mapped.height()))
             return;
-        painter_.setTransform(QTransform());
+        Use(QTransform());
         painter_.fillRect(mapped, fill);
     }
 
     const MetafileScript& script_;
     QPainter& painter_;
     QRect dest_;
+    QTransform base_;       // the caller's transform
+    QPainterPath baseClip_; // the caller's clip and dest, in the caller's coordinates
     QTransform output_;
     DcState dc_;
     std::vector<DcState> saved_;
@@ -466,6 +492,57 @@ private:
     std::optional<QPainterPath> building_; // between the beginning and end of a path
     QPainterPath path_;                    // the last path ended, in logical units
 };
+
+// Qt measures arcs by the angle of the ellipse's parameter, the records by
+// the direction of a ray from the centre: this converts one to the other.
+double ArcAngle(const QRectF& box, const QPointF& towards)
+{
+    const QPointF c = box.center();
+    const double ray = std::atan2(c.y() - towards.y(), towards.x() - c.x());
+    return std::atan2(box.width() * std::sin(ray), box.height() * std::cos(ray)) * 180 / std::numbers::pi;
+}
+
+void Player::Do(const meta::Arc& c)
+{
+    const QRectF box = c.box.normalized();
+    if (box.width() <= 0 || box.height() <= 0)
+        return;
+    const double from = ArcAngle(box, c.start);
+    double span = ArcAngle(box, c.end) - from;
+    if (!std::isfinite(from) || !std::isfinite(span))
+        return;
+    if (span <= 0)
+        span += 360; // counter-clockwise; the same ray both times is the whole ellipse
+    QPainterPath figure;
+    if (c.kind == meta::Arc::Kind::Pie) {
+        figure.moveTo(box.center());
+        figure.arcTo(box, from, span);
+        figure.closeSubpath();
+    } else {
+        figure.arcMoveTo(box, from);
+        if (c.kind == meta::Arc::Kind::ArcTo) {
+            QPainterPath withLine(dc_.current);
+            withLine.lineTo(figure.currentPosition());
+            figure = withLine;
+        }
+        figure.arcTo(box, from, span);
+        if (c.kind == meta::Arc::Kind::Chord)
+            figure.closeSubpath();
+    }
+    if (c.kind == meta::Arc::Kind::ArcTo)
+        dc_.current = figure.currentPosition();
+    if (building_) {
+        building_->addPath(figure);
+        return;
+    }
+    if (!Drawable(figure.boundingRect()))
+        return;
+    ApplyTools();
+    if (c.kind == meta::Arc::Kind::Arc || c.kind == meta::Arc::Kind::ArcTo)
+        painter_.strokePath(figure, painter_.pen());
+    else
+        painter_.drawPath(figure);
+}
 
 void Player::Do(const meta::PathCommand& c)
 {
@@ -508,7 +585,7 @@ void Player::Do(const meta::Text& c)
     const QPointF at = updateCp ? dc_.current : c.at;
     const QTransform full = Full();
     if (c.opaqueBox && Drawable(c.opaqueBox->normalized())) {
-        painter_.setTransform(full);
+        Use(full);
         painter_.fillRect(c.opaqueBox->normalized(), QColor(dc_.bkColor));
     }
     if (c.text.isEmpty())
@@ -539,7 +616,7 @@ void Player::Do(const meta::Text& c)
         y = 0;
     else if ((dc_.textAlign & 24) == 8)
         y = -metrics.descent();
-    painter_.setTransform(QTransform::fromTranslate(anchor.x(), anchor.y()));
+    Use(QTransform::fromTranslate(anchor.x(), anchor.y()));
     painter_.rotate(-dc_.font.escapement / 10.0);
     painter_.setFont(font);
     if (dc_.bkMode == 2 && !c.opaqueBox)
@@ -575,7 +652,7 @@ void Player::Do(const meta::Image& c)
         part = QRectF(image.rect());
         dest = dest.normalized();
     }
-    painter_.setTransform(Full());
+    Use(Full());
     switch (c.rop) {
     case kSrcPaint: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
     case kSrcAnd: painter_.setCompositionMode(QPainter::RasterOp_SourceAndDestination); break;

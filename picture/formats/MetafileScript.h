@@ -76,6 +76,15 @@ struct Shape {
     QRectF box;
     QSizeF corner;
 };
+// A part of the ellipse in box, counter-clockwise from the ray through start
+// to the ray through end: the curve, closed by its chord, or a pie slice.
+// ArcTo also draws a line to the curve's start and moves the current position.
+struct Arc {
+    enum class Kind { Arc, ArcTo, Chord, Pie } kind;
+    QRectF box;
+    QPointF start;
+    QPointF end;
+};
 struct Poly {
     enum class Kind { Polyline, Polygon, PolylineTo, Bezier, BezierTo } kind;
     QPolygonF points;
@@ -101,6 +110,13 @@ struct PatBlt {
     QRectF dest;
     std::uint32_t rop;
 };
+// Changes the clip: boxes in logical units, or in the device's pixels for
+// regions. Replace with no boxes removes the clip.
+struct Clip {
+    enum class Mode { Intersect, Exclude, Replace } mode;
+    std::vector<QRectF> boxes;
+    bool deviceUnits = false;
+};
 // Figures between Begin and End are collected into a path instead of drawn;
 // Fill, Stroke and StrokeAndFill then draw that path and discard it.
 struct PathCommand {
@@ -113,7 +129,7 @@ using MetaCommand =
                  meta::SetViewportExt, meta::SetWorldTransform, meta::ModifyWorldTransform, meta::CreateObject,
                  meta::SelectObject, meta::DeleteObject, meta::SetTextColor, meta::SetBkColor, meta::SetBkMode,
                  meta::SetTextAlign, meta::SetPolyFillMode, meta::SaveDC, meta::RestoreDC, meta::MoveTo,
-                 meta::LineTo, meta::Shape, meta::Poly, meta::PolyPoly, meta::Text, meta::Image, meta::PatBlt, meta::PathCommand>;
+                 meta::LineTo, meta::Shape, meta::Poly, meta::PolyPoly, meta::Text, meta::Image, meta::PatBlt, meta::PathCommand, meta::Clip, meta::Arc>;
 
 struct MetafileScript {
     int width = 0;  // the picture's size in pixels

@@ -122,6 +122,19 @@ public:
         case META_CREATEREGION:
         case META_DIBCREATEPATTERNBRUSH: Add(meta::CreateObject{meta::kLowestFreeSlot, MetaObject{}}); break;
         case META_RECTANGLE: Add(meta::Shape{meta::Shape::Kind::Rectangle, ReadBox(r), {}}); break;
+        case META_ARC:
+        case META_PIE:
+        case META_CHORD: {
+            const QPointF end = ReadYX(r);
+            const QPointF start = ReadYX(r);
+            const meta::Arc::Kind kind = function == META_ARC   ? meta::Arc::Kind::Arc
+                                         : function == META_PIE ? meta::Arc::Kind::Pie
+                                                                : meta::Arc::Kind::Chord;
+            Add(meta::Arc{kind, ReadBox(r), start, end});
+            break;
+        }
+        case META_INTERSECTCLIPRECT: Add(meta::Clip{meta::Clip::Mode::Intersect, {ReadBox(r)}, false}); break;
+        case META_EXCLUDECLIPRECT: Add(meta::Clip{meta::Clip::Mode::Exclude, {ReadBox(r)}, false}); break;
         case META_ELLIPSE: Add(meta::Shape{meta::Shape::Kind::Ellipse, ReadBox(r), {}}); break;
         case META_ROUNDRECT: {
             const double ch = r.I16LE(), cw = r.I16LE();

@@ -70,6 +70,7 @@ struct CornerCase {
     bool fromBottom;
     bool moves;
 };
+void PrintTo(const CornerCase& c, std::ostream* os) { *os << c.name; }
 
 class ShowHideMarkCorner : public MarkProgramFixture, public testing::TestWithParam<CornerCase> {};
 

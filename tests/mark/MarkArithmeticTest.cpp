@@ -13,6 +13,10 @@ struct ZoomStepCase {
     int wantWidth;
     int wantHeight;
 };
+void PrintTo(const ZoomStepCase& c, std::ostream* os)
+{
+    *os << c.width << "x" << c.height << " step " << c.step;
+}
 
 class ZoomStepGrowsTheLongerSide : public testing::TestWithParam<ZoomStepCase> {};
 
@@ -72,6 +76,7 @@ struct CandidateCase {
     QStringList candidates;
     QString target;
 };
+void PrintTo(const CandidateCase& c, std::ostream* os) { *os << c.name; }
 
 class DefaultMarkPlace : public testing::TestWithParam<CandidateCase> {};
 

@@ -158,6 +158,7 @@ struct BlendCase {
     int direction;
     int want;
 };
+void PrintTo(const BlendCase& c, std::ostream* os) { *os << "alpha " << c.from << " direction " << c.direction; }
 
 class MarkWindowBlend : public MarkWindowFixture, public testing::TestWithParam<BlendCase> {};
 
@@ -191,6 +192,7 @@ struct ShrinkCase {
     int height;
     QSize afterShrink;
 };
+void PrintTo(const ShrinkCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class MarkWindowShrink : public MarkWindowFixture, public testing::TestWithParam<ShrinkCase> {};
 
@@ -319,6 +321,7 @@ struct LoadCase {
     int height;
     QSize shown;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class MarkWindowLoad : public MarkWindowFixture, public testing::TestWithParam<LoadCase> {};
 

@@ -9,6 +9,7 @@ struct FilterCase {
     QString pairs;
     QStringList filters;
 };
+void PrintTo(const FilterCase& c, std::ostream* os) { *os << c.name; }
 
 class FilterFromPairsCase : public testing::TestWithParam<FilterCase> {};
 

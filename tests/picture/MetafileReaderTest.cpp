@@ -217,6 +217,66 @@ const DrawCase kDrawCases[] = {
                                   {60, {}, {}}, {64, {0, 0, 39, 29}, {}}});
      },
      {{20, 10, kBlue}, {20, 20, kWhite}, {20, 5, kWhite}}},
+    {"EmfIntersectClipRectKeepsDrawingInside",
+     [] {
+         return BuildEmf(40, 30, {{30, {0, 0, 20, 15}, {}}, Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  Rect(0, 0, 40, 30)});
+     },
+     {{10, 7, kRed}, {30, 7, kWhite}, {10, 22, kWhite}}},
+    {"EmfExcludeClipRectKeepsDrawingOutside",
+     [] {
+         return BuildEmf(40, 30, {{29, {0, 0, 20, 15}, {}}, Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  Rect(0, 0, 40, 30)});
+     },
+     {{10, 7, kWhite}, {30, 7, kRed}, {10, 22, kRed}}},
+    {"EmfRestoreDcRemovesALaterClip",
+     [] {
+         return BuildEmf(40, 30, {{33, {}, {}}, {30, {0, 0, 5, 5}, {}}, {34, {-1}, {}}, Brush(1, kRefRed), Select(1),
+                                  Select(kNullPen), Rect(0, 0, 40, 30)});
+     },
+     {{2, 2, kRed}, {30, 20, kRed}}},
+    {"EmfClipRegionThenNone",
+     [] {
+         // A region of one rectangle (the right half), a red fill; then no clip and a green top strip.
+         return BuildEmf(40, 30, {{75, {48, 5, 32, 1, 1, 16, 20, 0, 40, 30, 20, 0, 40, 30}, {}}, Brush(1, kRefRed),
+                                  Select(1), Select(kNullPen), Rect(0, 0, 40, 30), {75, {0, 5}, {}},
+                                  Brush(2, kRefGreen), Select(2), Rect(0, 0, 40, 5)});
+     },
+     {{10, 15, kWhite}, {30, 15, kRed}, {10, 2, kGreen}}},
+    {"WmfIntersectClipRect",
+     [] {
+         return BuildWmf({{0x0416, {150, 200, 0, 0}, {}}, WmfBrush(kRefRed), {0x012D, {0}, {}},
+                          {0x02FA, {5, 0, 0, 0, 0}, {}}, {0x012D, {1}, {}}, {0x041B, {300, 400, 0, 0}, {}}},
+                         960, 0, 0, 400, 300);
+     },
+     {{10, 7, kRed}, {30, 7, kWhite}, {10, 22, kWhite}}},
+    {"EmfPieCountsCounterClockwiseFromStartToEnd",
+     [] {
+         // From three o'clock to twelve o'clock: the upper right quarter.
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  {47, {0, 0, 40, 30, 40, 15, 20, 0}, {}}});
+     },
+     {{30, 8, kRed}, {10, 8, kWhite}, {30, 22, kWhite}, {10, 22, kWhite}}},
+    {"EmfChordClosesTheCurveWithAStraightLine",
+     [] {
+         // From twelve o'clock round to six o'clock: the left half.
+         return BuildEmf(40, 30, {Brush(1, kRefRed), Select(1), Select(kNullPen),
+                                  {46, {0, 0, 40, 30, 20, 0, 20, 30}, {}}});
+     },
+     {{10, 15, kRed}, {30, 15, kWhite}}},
+    {"EmfArcIsACurveOnly",
+     [] {
+         return BuildEmf(40, 30, {{38, {1, 0, 3, 0, kRefBlue}, {}}, Select(1), Brush(2, kRefRed), Select(2),
+                                  {45, {0, 0, 40, 30, 20, 0, 20, 30}, {}}});
+     },
+     {{1, 15, kBlue}, {10, 15, kWhite}, {39, 15, kWhite}}},
+    {"WmfPie",
+     [] {
+         return BuildWmf({WmfBrush(kRefRed), {0x012D, {0}, {}}, {0x02FA, {5, 0, 0, 0, 0}, {}}, {0x012D, {1}, {}},
+                          {0x081A, {0, 200, 150, 400, 300, 400, 0, 0}, {}}},
+                         960, 0, 0, 400, 300);
+     },
+     {{30, 8, kRed}, {10, 8, kWhite}, {30, 22, kWhite}}},
     {"EmfStockBlackBrush",
      [] { return BuildEmf(40, 30, {Select(kBlackBrush), Select(kNullPen), Rect(0, 0, 40, 30)}); },
      {{20, 15, kBlack}}},
@@ -334,6 +394,21 @@ TEST(MetafileReader, DrawsStretchedIntoALargerRectangle)
     painter.end();
     EXPECT_EQ(image.pixel(75, 5), kGreen);
     EXPECT_EQ(image.pixel(75, 55), kBlack);
+}
+
+TEST(MetafileReader, FollowsThePaintersOwnTransform)
+{
+    const auto metafile =
+        Load(BuildEmf(20, 20, {Brush(1, kRefRed), Select(1), Select(kNullPen), Rect(0, 0, 10, 10)}));
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(10, 10);
+    metafile->Draw(painter, QRect(0, 0, 20, 20));
+    painter.end();
+    EXPECT_EQ(image.pixel(15, 15), kRed);
+    EXPECT_EQ(image.pixel(5, 5), kWhite);
+    EXPECT_EQ(image.pixel(25, 25), kWhite);
 }
 
 TEST(MetafileReader, StaysInsideTheDestination)
