@@ -1,0 +1,270 @@
+// "Apply mark to image" with the real mark window over the picture: what the
+// compositor shows, blended and keyed, is what the picture becomes.
+#include "AppPictures.h"
+#include "AppTestSupport.h"
+#include "common/TestSupport.h"
+
+#include "app/WindowPosition.h"
+#include "mark/dog.h"
+#include "mark/dog_image.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+constexpr int kAlpha = 180;
+const QColor kPictureColour(60, 120, 200);
+
+[[nodiscard]] int Blend(int mark, int below) { return (mark * kAlpha + below * (255 - kAlpha) + 127) / 255; }
+
+[[nodiscard]] bool Near(QColor a, QColor b, int tolerance)
+{
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+void Xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
+
+// Pids of the compositing managers running on this test's display.
+[[nodiscard]] QList<qint64> CompositorsOnThisDisplay()
+{
+    QList<qint64> pids;
+    const QByteArray display = qgetenv("DISPLAY");
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool numeric = false;
+        const qint64 pid = entry.toLongLong(&numeric);
+        if (!numeric)
+            continue;
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().startsWith("xcompmgr"))
+            continue;
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains("DISPLAY=" + display))
+            pids << pid;
+    }
+    return pids;
+}
+
+// Stops the compositing manager for one test and starts it again after.
+class WithoutCompositor {
+public:
+    WithoutCompositor()
+    {
+        for (qint64 pid : CompositorsOnThisDisplay()) {
+            QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
+            stopped_ = true;
+        }
+        WaitUntil([] { return CompositorsOnThisDisplay().isEmpty(); });
+        QTest::qWait(300);
+    }
+    ~WithoutCompositor()
+    {
+        if (stopped_)
+            QProcess::startDetached(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+        QTest::qWait(500);
+    }
+    WithoutCompositor(const WithoutCompositor&) = delete;
+    WithoutCompositor& operator=(const WithoutCompositor&) = delete;
+    [[nodiscard]] bool Stopped() const { return stopped_; }
+
+private:
+    bool stopped_ = false;
+};
+} // namespace
+
+class ApplyMark : public ProgramFixtureBase, public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowActive();
+        // 700 x 500 at 100 %: centred in the 800 x 600 view at (50, 50).
+        TBitmap picture;
+        picture.SetImage(SolidImage(700, 500, kPictureColour));
+        View().Picture().SetGraphic(&picture);
+        Form().Dog1Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
+        Mark().move(View().mapToGlobal(QPoint(100, 150)));
+        WaitUntil([&] { return Mark().pos() == View().mapToGlobal(QPoint(100, 150)); });
+        QTest::qWait(300); // the compositor shows the mark where it now is
+        markImage = Mark().dog_image1->Picture().Bitmap().Image();
+        ASSERT_EQ(markImage.size(), QSize(500, 200));
+    }
+    TTNTZoomer& View() { return *Form().BackImage; }
+    TDOG_Form& Mark() { return program->DOG_Form(); }
+    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
+    // Where a pixel of the mark lands in the picture: view (100, 150) is
+    // picture (50, 100).
+    static QPoint InPicture(QPoint inMark) { return inMark + QPoint(50, 100); }
+
+    // Counts the mark's pixels whose result differs from the expectation.
+    template <class Expect>
+    int Mismatches(const QImage& result, Expect expect, int tolerance, int* drawn = nullptr)
+    {
+        int wrong = 0;
+        for (int y = 0; y < markImage.height(); y += 3)
+            for (int x = 0; x < markImage.width(); x += 3) {
+                const QColor mark = markImage.pixelColor(x, y);
+                if (drawn && mark != Qt::black)
+                    ++*drawn;
+                const QPoint at = InPicture({x, y});
+                if (!Near(result.pixelColor(at), expect(mark), tolerance))
+                    ++wrong;
+            }
+        return wrong;
+    }
+    QImage markImage;
+};
+
+TEST_F(ApplyMark, DrawnPixelsAreBlendedAndKeyedPixelsShowThePicture)
+{
+    Form().TntPopupMenu1Popup();
+    ASSERT_TRUE(Form().Capture1->isEnabled()) << "a picture and a visible mark enable Apply";
+    Form().Capture1->trigger();
+    const QImage result = Result();
+    ASSERT_EQ(result.size(), QSize(700, 500));
+    int drawn = 0;
+    const int wrong = Mismatches(
+        result,
+        [](QColor mark) {
+            if (mark == Qt::black)
+                return kPictureColour;
+            return QColor(Blend(mark.red(), kPictureColour.red()), Blend(mark.green(), kPictureColour.green()),
+                          Blend(mark.blue(), kPictureColour.blue()));
+        },
+        2, &drawn);
+    EXPECT_GT(drawn, 100) << "the built-in mark has a drawing";
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(result.pixelColor(10, 10), kPictureColour) << "away from the mark the picture is unchanged";
+    EXPECT_TRUE(Mark().isVisible()) << "the mark stays where it is";
+
+    Form().UNDO1Click();
+    EXPECT_EQ(Result(), SolidImage(700, 500, kPictureColour)) << "UNDO brings back the unmarked picture";
+}
+
+TEST_F(ApplyMark, WithTransparencyOffTheGroundIsBlendedToo)
+{
+    Mark().ransparent1->trigger();
+    ASSERT_FALSE(Mark().dog_image1->Transparent());
+    QTest::qWait(300);
+    Form().Capture1Click();
+    const int wrong = Mismatches(
+        Result(),
+        [](QColor mark) {
+            return QColor(Blend(mark.red(), kPictureColour.red()), Blend(mark.green(), kPictureColour.green()),
+                          Blend(mark.blue(), kPictureColour.blue()));
+        },
+        2);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ApplyMark, WithoutACompositorTheMarkIsBurntInOpaque)
+{
+    const WithoutCompositor off;
+    ASSERT_TRUE(off.Stopped()) << "the test display runs a compositing manager";
+    Mark().update();
+    View().update();
+    QTest::qWait(300);
+    Form().Capture1Click();
+    const int wrong = Mismatches(Result(), [](QColor mark) { return mark == Qt::black ? kPictureColour : mark; }, 2);
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(ApplyMark, TheGrabHoldsNoGhostOfTheMenuThatStartedIt)
+{
+    // Open the menu over the picture, away from the mark, and apply from it.
+    RealClick(&View(), QPoint(150, 450), 3);
+    ASSERT_TRUE(WaitUntil([&] { return Form().TntPopupMenu1->isVisible(); }));
+    ASSERT_TRUE(Form().Capture1->isEnabled());
+    const QRect menu = Form().TntPopupMenu1->geometry();
+    const QPoint item = Form().TntPopupMenu1->actionGeometry(Form().Capture1).center();
+    RealClick(Form().TntPopupMenu1, item, 1);
+    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 5000));
+    const QImage result = Result();
+    const QRect underMenu(View().mapFromGlobal(menu.topLeft()) - QPoint(50, 50), menu.size());
+    int ghosts = 0;
+    for (int y = std::max(0, underMenu.top()); y < std::min(500, underMenu.bottom()); y += 4) {
+        for (int x = std::max(0, underMenu.left()); x < std::min(700, underMenu.right()); x += 4) {
+            if (!QRect(50, 100, 500, 200).contains(x, y) && result.pixelColor(x, y) != kPictureColour)
+                ++ghosts;
+        }
+    }
+    EXPECT_EQ(ghosts, 0) << "pixels of the closed menu in the picture";
+}
+
+TEST_F(ApplyMark, KeysAloneTakeAPastedPictureToASavedFileWithTheMark)
+{
+    // Start over: the program as the user starts it, the mark hidden.
+    Form().Dog1Click();
+    ASSERT_FALSE(Mark().isVisible());
+    QTemporaryDir dir;
+    QProcess owner;
+    owner.start(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                                          QStringLiteral("-t"), QStringLiteral("image/png"), QStringLiteral("-i")});
+    ASSERT_TRUE(owner.waitForStarted());
+    {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        SolidImage(760, 560, kPictureColour).save(&buffer, "PNG");
+        owner.write(png);
+        owner.closeWriteChannel();
+    }
+    ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
+    auto key = [](const char* keys) { Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); };
+
+    key("ctrl+v");
+    ASSERT_TRUE(WaitUntil([&] { return Form().CurrentFileName == QStringLiteral("Clipboard image"); }));
+    key("m"); // the mark shows centred over the main window, over the picture
+    ASSERT_TRUE(WaitUntil([&] { return Mark().isVisible(); }));
+    QTest::qWait(500);
+    if (QApplication::activeWindow() == &Mark())
+        key("BackSpace");
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &Form(); }));
+    // The picture lies at (20, 20) in the view; the window system says where the mark is.
+    const QPoint markAt = View().mapFromGlobal(ScreenPositionOf(Mark())) - QPoint(20, 20);
+    key("a");
+    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 5000));
+    // The save dialog runs its own event loop: the name is typed into it from there.
+    const QString target = dir.filePath(QStringLiteral("marked"));
+    AnswerNextDialog<QFileDialog>([target](QFileDialog*) {
+        Xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("10"), target});
+        Xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+    });
+    key("ctrl+s");
+    const QString saved = target + QStringLiteral(".jpg");
+    ASSERT_TRUE(WaitUntil([&] { return QFile::exists(saved); }, 10000)) << "Save As writes a JPEG by default";
+    owner.kill();
+    owner.waitForFinished();
+
+    const QImage onDisk(saved);
+    ASSERT_EQ(onDisk.size(), QSize(760, 560));
+    int marked = 0;
+    int drawn = 0;
+    for (int y = 0; y < markImage.height(); y += 4)
+        for (int x = 0; x < markImage.width(); x += 4) {
+            const QColor mark = markImage.pixelColor(x, y);
+            if (mark == Qt::black || mark == QColor(128, 128, 128))
+                continue;
+            ++drawn;
+            const QColor expected(Blend(mark.red(), kPictureColour.red()), Blend(mark.green(), kPictureColour.green()),
+                                  Blend(mark.blue(), kPictureColour.blue()));
+            if (Near(onDisk.pixelColor(markAt + QPoint(x, y)), expected, 40))
+                ++marked;
+        }
+    ASSERT_GT(drawn, 50);
+    EXPECT_GT(marked, drawn * 9 / 10) << "the saved file carries the blended mark; mark placed at " << markAt.x()
+                                      << ", " << markAt.y() << " of the picture, now at "
+                                      << View().mapFromGlobal(ScreenPositionOf(Mark())).x() << ", "
+                                      << View().mapFromGlobal(ScreenPositionOf(Mark())).y() << " of the view";
+    EXPECT_TRUE(Near(onDisk.pixelColor(5, 5), kPictureColour, 6));
+}
