@@ -32,3 +32,9 @@ convert $src -monochrome bmp3:$out/small-mono.bmp
 convert $src -type truecolor bmp3:$out/small-24.bmp
 convert $src -alpha set -channel A -fx 'i/w' bmp:$out/small-32alpha.bmp
 convert $src -define bmp:subtype=RGB565 bmp:$out/small-565.bmp
+# The metafile seed is an enhanced metafile written by the program itself.
+picconv=${PICCONV:-build/test/tools/picconv/picconv}
+if [ -x "$picconv" ]; then
+  mkdir -p fuzz/corpus/fuzz_metafile
+  QT_QPA_PLATFORM=offscreen "$picconv" $src fuzz/corpus/fuzz_metafile/source.emf
+fi
