@@ -1,7 +1,6 @@
 // Showing, hiding and focusing the mark window.
 #include "mark1.h"
 
-#include "WindowPosition.h"
 #include "mark/dog.h"
 
 void TForm1::Dog1Click()
@@ -12,10 +11,8 @@ void TForm1::Dog1Click()
     // A mark window whose top-left corner lies outside the main window comes
     // to 50 pixels right of and below the main window's corner, on hiding as
     // well as on showing. A corner on the right or bottom edge is outside.
-    // The corner is asked of the window system: after a window is shown again
-    // the position Qt keeps may be stale.
     const QRect bounds = frameGeometry();
-    if (!bounds.contains(ScreenPositionOf(*DOG_Form)))
+    if (!bounds.contains(DOG_Form->pos()))
         DOG_Form->move(bounds.left() + 50, bounds.top() + 50);
 }
 

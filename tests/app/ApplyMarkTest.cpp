@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
 
-#include "app/WindowPosition.h"
+#include "WindowPosition.h"
 #include "mark/dog.h"
 #include "mark/dog_image.h"
 
@@ -69,8 +69,17 @@ public:
     }
     ~WithoutCompositor()
     {
-        if (stopped_)
-            QProcess::startDetached(QStringLiteral("xcompmgr"), {QStringLiteral("-n")});
+        if (stopped_) {
+            // Detached and cut off from this test's output, which the test
+            // runner waits on until every holder has closed it.
+            QProcess compositor;
+            compositor.setProgram(QStringLiteral("xcompmgr"));
+            compositor.setArguments({QStringLiteral("-n")});
+            compositor.setStandardInputFile(QProcess::nullDevice());
+            compositor.setStandardOutputFile(QProcess::nullDevice());
+            compositor.setStandardErrorFile(QProcess::nullDevice());
+            compositor.startDetached();
+        }
         QTest::qWait(500);
     }
     WithoutCompositor(const WithoutCompositor&) = delete;
