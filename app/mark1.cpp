@@ -4,6 +4,7 @@
 
 #include "mark/dog.h"
 #include "picture/Error.h"
+#include "view/CommandMenu.h"
 #include "picture/formats/GifImage.h"
 
 #include <QAction>
@@ -72,14 +73,8 @@ TForm1::~TForm1() = default;
 QAction* TForm1::AddItem(const QString& caption, const QKeySequence& shortcut, bool shown,
                          void (TForm1::*handler)())
 {
-    auto* item = new QAction(caption, this);
-    item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::WindowShortcut);
-    addAction(item); // shortcuts work whether or not the item is shown
-    if (shown)
-        TntPopupMenu1->addAction(item);
-    connect(item, &QAction::triggered, this, [this, handler] { dispatch_.Run([this, handler] { (this->*handler)(); }); });
-    return item;
+    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown,
+                          [this, handler] { (this->*handler)(); });
 }
 
 void TForm1::BuildMenu()

@@ -4,6 +4,7 @@
 #include "dog_image.h"
 #include "picture/DialogFilter.h"
 #include "picture/Error.h"
+#include "view/CommandMenu.h"
 #include "picture/formats/PngImage.h"
 #include "picture/loading.h"
 #include "picture/raster.h"
@@ -78,14 +79,8 @@ void TDOG_Form::LoadBuiltInMark()
 QAction* TDOG_Form::AddItem(const QString& caption, const QKeySequence& shortcut, bool shown,
                             void (TDOG_Form::*handler)())
 {
-    auto* item = new QAction(caption, this);
-    item->setShortcut(shortcut);
-    item->setShortcutContext(Qt::WindowShortcut);
-    addAction(item); // shortcuts work whether or not the item is shown
-    if (shown)
-        TntPopupMenu1->addAction(item);
-    connect(item, &QAction::triggered, this, [this, handler] { dispatch_.Run([this, handler] { (this->*handler)(); }); });
-    return item;
+    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown,
+                          [this, handler] { (this->*handler)(); });
 }
 
 void TDOG_Form::BuildMenu()
