@@ -8,20 +8,19 @@
 #include <QStatusBar>
 
 namespace {
-const QString kUndoName = QStringLiteral("UnNamed");
 constexpr int kGrabPauseMs = 500;
 } // namespace
 
 void TForm1::Capture1Click()
 {
     TPicture& picture = BackImage->Picture();
-    BList.Push(picture.Bitmap(), kUndoName, 0);
+    BList.Push(picture.Bitmap(), kUndoEntryName, 0);
     if (BackImage->Proportional()) {
         const TRect r = BackImage->ViewRect();
-        std::unique_ptr<TBitmap> grab = NewBitmapForRect(r);
+        TBitmap grab;
         PauseForRepaints(kGrabPauseMs);
-        GrabScreenRect(ClientRectToScreen(*BackImage, r), *grab);
-        picture.Bitmap().Assign(*grab);
+        GrabScreenRect(ClientRectToScreen(*BackImage, r), grab);
+        picture.Bitmap().Assign(grab);
         return;
     }
     // The view's area: the client area above the status line.
@@ -29,14 +28,14 @@ void TForm1::Capture1Click()
     const TRect viewArea = SubtractRect(client, TRect::FromQRect(SB1->geometry()));
     const TRect view = BackImage->ViewRect();
     const TRect r = IntersectRect(viewArea, view);
-    std::unique_ptr<TBitmap> grab = NewBitmapForRect(r);
+    TBitmap grab;
     PauseForRepaints(kGrabPauseMs);
-    GrabScreenRect(ClientRectToScreen(*this, r), *grab);
+    GrabScreenRect(ClientRectToScreen(*this, r), grab);
     const int dx = std::min(view.Left, 0);
     const int dy = std::min(view.Top, 0);
     ResizeGraphicToRect(picture.Bitmap(), view, 7);
-    if (!grab->Empty())
-        BackImage->GetCanvas().Draw(-dx, -dy, *grab);
+    if (!grab.Empty())
+        BackImage->GetCanvas().Draw(-dx, -dy, grab);
     BackImage->ResetZoom();
     TntFormResize();
 }
@@ -44,17 +43,16 @@ void TForm1::Capture1Click()
 void TForm1::CC1Click()
 {
     TPicture& picture = BackImage->Picture();
-    BList.Push(picture.Bitmap(), kUndoName, 0);
-    const TRect r{0, 0, BackImage->width(), BackImage->height()};
-    std::unique_ptr<TBitmap> grab = NewBitmapForRect(r);
+    BList.Push(picture.Bitmap(), kUndoEntryName, 0);
     // The window's own drawing of the view's area: the picture at its zoom and
     // offsets with the window colour around it; nothing above the window.
     const QRect area = BackImage->geometry();
     QImage drawn = this->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     if (drawn.size() != area.size())
         drawn = drawn.scaled(area.size()); // a scaled screen draws at device pixels
-    grab->SetImage(std::move(drawn));
-    picture.Bitmap().Assign(*grab);
+    TBitmap grab;
+    grab.SetImage(std::move(drawn));
+    picture.Bitmap().Assign(grab);
     BackImage->ResetView();
     TntFormResize();
 }

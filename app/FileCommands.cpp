@@ -142,11 +142,11 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    if (!AcceptableDrop(event)) {
+    const QStringList names = LocalFilesOf(event->mimeData());
+    if (!(event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) || names.isEmpty()) {
         event->ignore();
         return;
     }
     ChooseDropAction(event);
-    const QStringList names = LocalFilesOf(event->mimeData());
     dispatch_.Run([this, &names] { DFTDrop(names); });
 }

@@ -2,7 +2,7 @@
 // clear, background colour, save.
 #include "mark1.h"
 
-#include "ClipboardPicture.h"
+#include "picture/ClipboardPicture.h"
 #include "picture/DialogFilter.h"
 #include "picture/raster.h"
 #include "picture/saving.h"
@@ -12,7 +12,6 @@
 #include <QFileInfo>
 
 namespace {
-const QString kUndoName = QStringLiteral("UnNamed");
 const QString kClipboardName = QStringLiteral("Clipboard image");
 const QString kDefaultSaveExt = QStringLiteral(".bmp");
 const QString kSaveFilter = QStringLiteral(
@@ -93,7 +92,7 @@ void TForm1::BackImageDblClick() { Proportional1Click(); }
 void TForm1::Resize1Click()
 {
     TBitmap& picture = BackImage->Picture().Bitmap();
-    BList.Push(picture, kUndoName, 0);
+    BList.Push(picture, kUndoEntryName, 0);
     ResizeGraphicToRect(picture, BackImage->ViewRect(), 7);
     BackImage->ResetZoom();
     TntFormResize();
@@ -177,8 +176,7 @@ void TForm1::Save2Click()
     const TBitmap& picture = BackImage->Picture().Bitmap();
     if (picture.Empty())
         return;
-    const QFileInfo current(CurrentFileName);
-    if (!CurrentFileName.isEmpty() && current.isFile()) {
+    if (QFileInfo(CurrentFileName).isFile()) {
         // Never the loaded file itself: the first free numbered name beside it.
         QString saved;
         SaveGraphicByExtension(picture, NumberedFileName(CurrentFileName), kDefaultSaveExt, saved, messages_);

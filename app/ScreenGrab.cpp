@@ -12,9 +12,10 @@ void GrabScreenRect(const TRect& rect, TBitmap& bitmap)
 {
     const int width = std::max(0, rect.Width());
     const int height = std::max(0, rect.Height());
-    bitmap.SetSize(width, height);
-    if (width == 0 || height == 0)
+    if (width == 0 || height == 0) {
+        bitmap.SetSize(width, height);
         return;
+    }
     QImage copy(width, height, QImage::Format_RGB32);
     copy.fill(Qt::black);
     const QRect wanted = rect.ToQRect();

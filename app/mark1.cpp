@@ -1,6 +1,6 @@
 #include "mark1.h"
 
-#include "ClipboardPicture.h"
+#include "picture/ClipboardPicture.h"
 
 #include "mark/dog.h"
 #include "picture/Error.h"

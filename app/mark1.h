@@ -21,6 +21,9 @@ class IMessageService;
 
 using TTntStringList = QStringList;
 
+// The name under which the picture commands store their undo entries.
+inline const QString kUndoEntryName = QStringLiteral("UnNamed");
+
 class TForm1 : public QWidget {
     Q_OBJECT
 public:

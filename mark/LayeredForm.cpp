@@ -66,10 +66,23 @@ void TLayeredForm::FitToControls()
 
 void TLayeredForm::SetColor(TColor color)
 {
+    SetWindowColour(color);
+    ApplyColorKey();
+}
+
+void TLayeredForm::SetWindowColour(TColor color)
+{
     color_ = color;
     QPalette pal = palette();
     pal.setColor(QPalette::Window, ToQColor(color));
     setPalette(pal);
+}
+
+void TLayeredForm::SetColorKey(TColor color, bool keyed)
+{
+    SetWindowColour(color);
+    transparentColorValue_ = color;
+    transparentColor_ = keyed;
     ApplyColorKey();
 }
 

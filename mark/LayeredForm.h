@@ -35,6 +35,9 @@ public:
     void SetTransparentColorValue(TColor color);
     [[nodiscard]] bool TransparentColor() const { return transparentColor_; }
     void SetTransparentColor(bool value);
+    // The window colour, the key colour taken from it, and whether the key is
+    // on, set together: the shape is worked out once instead of three times.
+    void SetColorKey(TColor color, bool keyed);
     // Recomputes the window's shape from what the window draws now.
     void ApplyColorKey();
 
@@ -46,6 +49,7 @@ protected:
 
 private:
     void ApplyOpacity();
+    void SetWindowColour(TColor color);
 
     TFormBorderStyle borderStyle_ = bsSizeable;
     bool autoSize_ = false;

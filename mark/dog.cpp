@@ -2,6 +2,7 @@
 
 #include "PictureDialog.h"
 #include "dog_image.h"
+#include "picture/ClipboardPicture.h"
 #include "picture/DialogFilter.h"
 #include "picture/Error.h"
 #include "view/CommandMenu.h"
@@ -11,14 +12,11 @@
 #include "picture/saving.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QMimeData>
 
 namespace {
 constexpr std::uint8_t kHalftoneFilter = 7;
@@ -30,11 +28,6 @@ const QString kLoadFilter = QStringLiteral(
     " Bitmap (*.bmp)|*.bmp| JPEG Image (*.jpg)|*.jpg| PNG Image (*.png)|*.png| GIF Image (*.gif)|*.gif|"
     " Targa Image (*.tga)|*.tga| JPEG2000 (*.jp2)|*.jp2| Enh Metafile (*.emf)|*.emf");
 
-[[nodiscard]] bool ClipboardHasBitmap()
-{
-    const QMimeData* data = QApplication::clipboard()->mimeData();
-    return data && data->hasImage();
-}
 } // namespace
 
 TDOG_Form::TDOG_Form(IMessageService& messages, TMarkFolders folders)
@@ -183,7 +176,7 @@ void TDOG_Form::TntPopupMenu1Popup()
 {
     Resetdefault1->setEnabled(!DefaultMarkFile().isEmpty());
     Alphablend1->setChecked(AlphaBlend());
-    Pasteimage1->setEnabled(ClipboardHasBitmap());
+    Pasteimage1->setEnabled(ClipboardHasPicture());
 }
 
 void TDOG_Form::Reducedepth1Click()
@@ -215,13 +208,9 @@ void TDOG_Form::Loadimage1Click()
 
 void TDOG_Form::Pasteimage1Click()
 {
-    if (!ClipboardHasBitmap())
+    const std::unique_ptr<TBitmap> bitmap = PictureFromClipboard();
+    if (!bitmap)
         return;
-    const QImage image = qvariant_cast<QImage>(QApplication::clipboard()->mimeData()->imageData());
-    if (image.isNull())
-        return;
-    const std::unique_ptr<TBitmap> bitmap = NewBitmap32();
-    bitmap->SetImage(image);
     SetMarkBitmap(*bitmap);
     BringToFront();
 }

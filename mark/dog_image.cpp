@@ -101,9 +101,7 @@ void Tdog_image::KeyFromPicture()
     // picture too small to have one keys nothing out.
     const TColor key = transparent_ ? picture_.Bitmap().Canvas().Pixel(1, 1) : clBtnFace;
     const bool keyed = transparent_ && key != clNone;
-    owner_.SetColor(keyed ? key : clBtnFace);
-    owner_.SetTransparentColorValue(owner_.Color());
-    owner_.SetTransparentColor(keyed);
+    owner_.SetColorKey(keyed ? key : clBtnFace, keyed);
 }
 
 void Tdog_image::ZoomBy(int step)

@@ -1,13 +1,13 @@
 #include "ClipboardPicture.h"
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
 
 bool ClipboardHasPicture()
 {
-    const QMimeData* data = QApplication::clipboard()->mimeData();
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     return data && data->hasImage();
 }
 
@@ -15,7 +15,7 @@ std::unique_ptr<TBitmap> PictureFromClipboard()
 {
     if (!ClipboardHasPicture())
         return nullptr;
-    QImage image = QApplication::clipboard()->image();
+    QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull())
         return nullptr;
     // A bitmap from the clipboard has no alpha: pixels are shown as their colour.
@@ -28,5 +28,5 @@ std::unique_ptr<TBitmap> PictureFromClipboard()
 
 void PutPictureOnClipboard(const TBitmap& bitmap)
 {
-    QApplication::clipboard()->setImage(bitmap.Image());
+    QGuiApplication::clipboard()->setImage(bitmap.Image());
 }
