@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "ByteReader.h"
 #include "Dib.h"
+#include "LittleEndianOut.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -11,17 +12,6 @@
 namespace {
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
 
 // What a picture is written as: bits per pixel, compression, masks, palette.
 struct BmpLayout {
@@ -125,24 +115,25 @@ void WriteBmp(const QImage& source, QIODevice& out)
     head.reserve(offset);
     head.push_back('B');
     head.push_back('M');
-    PutU32(head, static_cast<std::uint32_t>(offset + bitsSize));
-    PutU32(head, 0);
-    PutU32(head, offset);
-    PutU32(head, kInfoHeaderSize);
-    PutU32(head, static_cast<std::uint32_t>(image.width()));
-    PutU32(head, static_cast<std::uint32_t>(image.height())); // bottom-up
-    PutU16(head, 1);
-    PutU16(head, static_cast<std::uint32_t>(layout.bitCount));
-    PutU32(head, layout.bitFields ? 3 : 0);
-    PutU32(head, static_cast<std::uint32_t>(bitsSize));
-    PutU32(head, 3780); // 96 dots per inch
-    PutU32(head, 3780);
-    PutU32(head, static_cast<std::uint32_t>(layout.palette.size()));
-    PutU32(head, 0);
+    LittleEndianOut le(head);
+    le.U32(static_cast<std::uint32_t>(offset + bitsSize));
+    le.U32(0);
+    le.U32(offset);
+    le.U32(kInfoHeaderSize);
+    le.U32(static_cast<std::uint32_t>(image.width()));
+    le.U32(static_cast<std::uint32_t>(image.height())); // bottom-up
+    le.U16(1);
+    le.U16(static_cast<std::uint16_t>(layout.bitCount));
+    le.U32(layout.bitFields ? 3 : 0);
+    le.U32(static_cast<std::uint32_t>(bitsSize));
+    le.U32(3780); // 96 dots per inch
+    le.U32(3780);
+    le.U32(static_cast<std::uint32_t>(layout.palette.size()));
+    le.U32(0);
     if (layout.bitFields) {
-        PutU32(head, 0xF800);
-        PutU32(head, 0x07E0);
-        PutU32(head, 0x001F);
+        le.U32(0xF800);
+        le.U32(0x07E0);
+        le.U32(0x001F);
     }
     for (QRgb c : layout.palette) {
         head.push_back(static_cast<std::uint8_t>(qBlue(c)));
