@@ -485,3 +485,12 @@ QImage DecodePackedDib(QByteArrayView dib, DibKind kind)
     const std::size_t infoSize = r.Position();
     return DecodeDib(dib.first(static_cast<qsizetype>(infoSize)), dib.sliced(static_cast<qsizetype>(infoSize)), kind);
 }
+
+bool DibIsBottomUp(QByteArrayView info)
+{
+    ByteReader r(info, kFormat);
+    if (r.U32LE() == 12)
+        return true;
+    (void)r.I32LE();
+    return r.I32LE() > 0;
+}

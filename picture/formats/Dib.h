@@ -24,3 +24,8 @@ enum class DibKind {
 
 // Bytes of info header, masks and colour table at the start of a packed DIB.
 [[nodiscard]] std::size_t PackedDibInfoSize(QByteArrayView dib);
+
+// Whether the rows of the DIB whose info header starts `info` are stored from
+// the bottom up (the usual way): a core header always is, any other header
+// says so by a positive height.
+[[nodiscard]] bool DibIsBottomUp(QByteArrayView info);
