@@ -11,7 +11,6 @@
 
 namespace {
 constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;
 
 // What a picture is written as: bits per pixel, compression, masks, palette.
 struct BmpLayout {
@@ -105,7 +104,7 @@ void WriteBmp(const QImage& source, QIODevice& out)
     const BmpLayout layout = LayoutFor(image);
     const std::uint32_t masksSize = layout.bitFields ? 12 : 0;
     const std::uint32_t paletteSize = static_cast<std::uint32_t>(layout.palette.size()) * 4;
-    const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize + masksSize + paletteSize;
+    const std::uint32_t offset = kFileHeaderSize + kDibInfoHeaderSize + masksSize + paletteSize;
     const std::uint64_t stride = (std::uint64_t(image.width()) * std::uint64_t(layout.bitCount) + 31) / 32 * 4;
     const std::uint64_t bitsSize = stride * std::uint64_t(image.height());
     if (offset + bitsSize > 0xFFFFFFFFull)
@@ -119,17 +118,8 @@ void WriteBmp(const QImage& source, QIODevice& out)
     le.U32(static_cast<std::uint32_t>(offset + bitsSize));
     le.U32(0);
     le.U32(offset);
-    le.U32(kInfoHeaderSize);
-    le.U32(static_cast<std::uint32_t>(image.width()));
-    le.U32(static_cast<std::uint32_t>(image.height())); // bottom-up
-    le.U16(1);
-    le.U16(static_cast<std::uint16_t>(layout.bitCount));
-    le.U32(layout.bitFields ? 3 : 0);
-    le.U32(static_cast<std::uint32_t>(bitsSize));
-    le.U32(3780); // 96 dots per inch
-    le.U32(3780);
-    le.U32(static_cast<std::uint32_t>(layout.palette.size()));
-    le.U32(0);
+    PutDibInfoHeader(le, image.width(), image.height(), layout.bitCount, layout.bitFields ? 3 : 0,
+                     static_cast<std::uint32_t>(bitsSize), static_cast<std::uint32_t>(layout.palette.size()));
     if (layout.bitFields) {
         le.U32(0xF800);
         le.U32(0x07E0);
