@@ -121,21 +121,6 @@ void RowSumToBytesAnyWeights(std::uint8_t* __restrict out, std::int32_t* __restr
 }
 
 #if defined(__SSE2__)
-[[nodiscard]] bool FitIn16Bits(const std::int32_t* weights, int count)
-{
-    for (int k = 0; k < count; ++k)
-        if (weights[k] < -32768 || weights[k] > 32767)
-            return false;
-    return true;
-}
-
-// Two weights side by side, as pmaddwd takes them: the first in the low half.
-[[nodiscard]] __m128i WeightPair(std::int32_t first, std::int32_t second)
-{
-    return _mm_set1_epi32(static_cast<std::int32_t>((static_cast<std::uint32_t>(second) << 16) |
-                                                    (static_cast<std::uint32_t>(first) & 0xFFFFu)));
-}
-
 // 16 bytes at a time, every row of the column in registers: each pair of
 // rows is interleaved into 16-bit lanes and multiplied and added in one step.
 // The sums are the same integers as the plain loop's.
@@ -146,7 +131,7 @@ void RowSumToBytes16BitWeights(std::uint8_t* out, const std::uint8_t* const* row
     __m128i pairs[kMaxPairs];
     const int pairCount = (rowCount + 1) / 2;
     for (int p = 0; p < pairCount; ++p)
-        pairs[p] = WeightPair(weights[2 * p], 2 * p + 1 < rowCount ? weights[2 * p + 1] : 0);
+        pairs[p] = _mm_set1_epi32(PackedWeightPair(weights[2 * p], 2 * p + 1 < rowCount ? weights[2 * p + 1] : 0));
     const __m128i rounding = _mm_set1_epi32(128);
     std::size_t i = 0;
     for (; i + 16 <= n; i += 16) {
@@ -172,7 +157,7 @@ void WeightedRowSumToBytes(std::uint8_t* out, std::int32_t* scratch, const std::
                            const std::int32_t* weights, int rowCount, std::size_t n)
 {
 #if defined(__SSE2__)
-    if (rowCount <= 128 && FitIn16Bits(weights, rowCount)) {
+    if (rowCount <= 128 && WeightsFit16Bits(weights, static_cast<std::size_t>(rowCount))) {
         RowSumToBytes16BitWeights(out, rows, weights, rowCount, n);
         return;
     }
