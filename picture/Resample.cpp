@@ -46,18 +46,14 @@ struct PairedTaps {
 [[nodiscard]] PairedTaps PairUp(const AxisTaps<std::int32_t>& taps)
 {
     PairedTaps paired;
-    for (std::int32_t w : taps.weight)
-        if (w < -32768 || w > 32767)
-            return paired;
+    if (!WeightsFit16Bits(taps.weight.data(), taps.weight.size()))
+        return paired;
     paired.offset.push_back(0);
     for (int x = 0; x < taps.Size(); ++x) {
         const std::int32_t* w = taps.Weights(x);
         const int n = taps.Count(x);
-        for (int k = 0; k < n; k += 2) {
-            const std::uint32_t second = k + 1 < n ? static_cast<std::uint32_t>(w[k + 1]) : 0u;
-            paired.pairs.push_back(
-                static_cast<std::int32_t>((second << 16) | (static_cast<std::uint32_t>(w[k]) & 0xFFFFu)));
-        }
+        for (int k = 0; k < n; k += 2)
+            paired.pairs.push_back(PackedWeightPair(w[k], k + 1 < n ? w[k + 1] : 0));
         paired.offset.push_back(static_cast<int>(paired.pairs.size()));
     }
     return paired;

@@ -1,8 +1,8 @@
 #include "loading.h"
 
 #include "Error.h"
-#include "OpaquePixels.h"
 #include "FileIO.h"
+#include "OpaquePixels.h"
 #include "Registry.h"
 #include "SizeLimits.h"
 #include "formats/GifImage.h"
@@ -87,14 +87,12 @@ std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName)
     const std::optional<TColor> namedColor = NamedTransparentColor(*graphic);
     const bool icon = IsIconGraphic(*graphic);
 
-    if (!icon) {
-        // An opaque 32-bit raster drawn over white is just its own pixels.
-        if (QImage pixels = OpaqueOwnPixels(*graphic); !pixels.isNull()) {
-            CheckPictureSize(pixels.width(), pixels.height());
-            auto bitmap = NewBitmap32(kNoFill);
-            bitmap->SetImage(std::move(pixels));
-            return bitmap;
-        }
+    // An opaque 32-bit raster drawn over white is just its own pixels.
+    if (QImage pixels = OpaqueOwnPixels(*graphic); !pixels.isNull()) {
+        CheckPictureSize(pixels.width(), pixels.height());
+        auto bitmap = NewBitmap32(kNoFill);
+        bitmap->SetImage(std::move(pixels));
+        return bitmap;
     }
     std::unique_ptr<TBitmap> bitmap = icon ? IconToBitmap(*graphic, 64)
                                            : NewBitmapOfSize(graphic->Width(), graphic->Height());

@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "ByteReader.h"
 #include "Dib.h"
+#include "LittleEndianOut.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -10,18 +11,6 @@
 
 namespace {
 constexpr std::uint32_t kFileHeaderSize = 14;
-constexpr std::uint32_t kInfoHeaderSize = 40;
-
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v)
-{
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
 
 // What a picture is written as: bits per pixel, compression, masks, palette.
 struct BmpLayout {
@@ -115,7 +104,7 @@ void WriteBmp(const QImage& source, QIODevice& out)
     const BmpLayout layout = LayoutFor(image);
     const std::uint32_t masksSize = layout.bitFields ? 12 : 0;
     const std::uint32_t paletteSize = static_cast<std::uint32_t>(layout.palette.size()) * 4;
-    const std::uint32_t offset = kFileHeaderSize + kInfoHeaderSize + masksSize + paletteSize;
+    const std::uint32_t offset = kFileHeaderSize + kDibInfoHeaderSize + masksSize + paletteSize;
     const std::uint64_t stride = (std::uint64_t(image.width()) * std::uint64_t(layout.bitCount) + 31) / 32 * 4;
     const std::uint64_t bitsSize = stride * std::uint64_t(image.height());
     if (offset + bitsSize > 0xFFFFFFFFull)
@@ -125,24 +114,16 @@ void WriteBmp(const QImage& source, QIODevice& out)
     head.reserve(offset);
     head.push_back('B');
     head.push_back('M');
-    PutU32(head, static_cast<std::uint32_t>(offset + bitsSize));
-    PutU32(head, 0);
-    PutU32(head, offset);
-    PutU32(head, kInfoHeaderSize);
-    PutU32(head, static_cast<std::uint32_t>(image.width()));
-    PutU32(head, static_cast<std::uint32_t>(image.height())); // bottom-up
-    PutU16(head, 1);
-    PutU16(head, static_cast<std::uint32_t>(layout.bitCount));
-    PutU32(head, layout.bitFields ? 3 : 0);
-    PutU32(head, static_cast<std::uint32_t>(bitsSize));
-    PutU32(head, 3780); // 96 dots per inch
-    PutU32(head, 3780);
-    PutU32(head, static_cast<std::uint32_t>(layout.palette.size()));
-    PutU32(head, 0);
+    LittleEndianOut le(head);
+    le.U32(static_cast<std::uint32_t>(offset + bitsSize));
+    le.U32(0);
+    le.U32(offset);
+    PutDibInfoHeader(le, image.width(), image.height(), layout.bitCount, layout.bitFields ? 3 : 0,
+                     static_cast<std::uint32_t>(bitsSize), static_cast<std::uint32_t>(layout.palette.size()));
     if (layout.bitFields) {
-        PutU32(head, 0xF800);
-        PutU32(head, 0x07E0);
-        PutU32(head, 0x001F);
+        le.U32(0xF800);
+        le.U32(0x07E0);
+        le.U32(0x001F);
     }
     for (QRgb c : layout.palette) {
         head.push_back(static_cast<std::uint8_t>(qBlue(c)));

@@ -2,6 +2,7 @@
 
 #include "../SizeLimits.h"
 #include "ByteReader.h"
+#include "LittleEndianOut.h"
 
 #include <QList>
 #include <algorithm>
@@ -484,4 +485,29 @@ QImage DecodePackedDib(QByteArrayView dib, DibKind kind)
     (void)ParseHeader(r, kind);
     const std::size_t infoSize = r.Position();
     return DecodeDib(dib.first(static_cast<qsizetype>(infoSize)), dib.sliced(static_cast<qsizetype>(infoSize)), kind);
+}
+
+bool DibIsBottomUp(QByteArrayView info)
+{
+    ByteReader r(info, kFormat);
+    if (r.U32LE() == 12)
+        return true;
+    (void)r.I32LE();
+    return r.I32LE() > 0;
+}
+
+void PutDibInfoHeader(LittleEndianOut& o, int width, int height, int bitCount, std::uint32_t compression,
+                      std::uint32_t bitsSize, std::uint32_t colours)
+{
+    o.U32(kDibInfoHeaderSize);
+    o.I32(width);
+    o.I32(height); // positive: rows bottom-up
+    o.U16(1);
+    o.U16(static_cast<std::uint16_t>(bitCount));
+    o.U32(compression);
+    o.U32(bitsSize);
+    o.U32(3780); // 96 dots per inch
+    o.U32(3780);
+    o.U32(colours);
+    o.U32(0);
 }

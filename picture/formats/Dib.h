@@ -4,6 +4,9 @@
 
 #include <QByteArrayView>
 #include <QImage>
+#include <cstdint>
+
+class LittleEndianOut;
 
 enum class DibKind {
     Plain,  // the image in the layout of its pixel format
@@ -24,3 +27,14 @@ enum class DibKind {
 
 // Bytes of info header, masks and colour table at the start of a packed DIB.
 [[nodiscard]] std::size_t PackedDibInfoSize(QByteArrayView dib);
+
+// Whether the rows of the DIB whose info header starts `info` are stored from
+// the bottom up (the usual way): a core header always is, any other header
+// says so by a positive height.
+[[nodiscard]] bool DibIsBottomUp(QByteArrayView info);
+
+inline constexpr std::uint32_t kDibInfoHeaderSize = 40;
+
+// Appends the 40-byte info header of a bottom-up DIB at 96 dots per inch.
+void PutDibInfoHeader(LittleEndianOut& o, int width, int height, int bitCount, std::uint32_t compression,
+                      std::uint32_t bitsSize, std::uint32_t colours);

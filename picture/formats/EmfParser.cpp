@@ -76,17 +76,6 @@ QImage RecordDib(const ByteReader& record, std::uint32_t offBmi, std::uint32_t c
     return DecodeDib(data.sliced(offBmi, cbBmi), data.sliced(offBits, cbBits));
 }
 
-// Whether the DIB's rows are stored from the bottom up (the usual way).
-bool BottomUp(const ByteReader& record, std::uint32_t offBmi)
-{
-    ByteReader r(record.Data(), kFormat);
-    r.Seek(offBmi);
-    if (r.U32LE() == 12)
-        return true;
-    (void)r.I32LE();
-    return r.I32LE() > 0;
-}
-
 class EmfDecoder {
 public:
     explicit EmfDecoder(MetafileScript& script) : script_(script) {}
@@ -386,7 +375,7 @@ private:
             return;
         QImage image = RecordDib(r, offBmi, cbBmi, offBits, cbBits);
         // Source rows count from the bottom in a bottom-up bitmap.
-        const double top = BottomUp(r, offBmi) ? image.height() - ySrc - cySrc : ySrc;
+        const double top = DibIsBottomUp(r.Data().sliced(offBmi)) ? image.height() - ySrc - cySrc : ySrc;
         AddImage(dest, std::move(image), QRectF(xSrc, top, cxSrc, cySrc), rop);
     }
 
@@ -403,7 +392,7 @@ private:
             return;
         QImage image = RecordDib(r, offBmi, cbBmi, offBits, cbBits);
         // The record's rows are scan lines startScan and up of a taller bottom-up bitmap.
-        const bool bottomUp = BottomUp(r, offBmi);
+        const bool bottomUp = DibIsBottomUp(r.Data().sliced(offBmi));
         const double top = bottomUp ? image.height() - (ySrc - startScan) - cy : ySrc - startScan;
         AddImage(QRectF(x, y, cx, cy), std::move(image), QRectF(xSrc, top, cx, cy), kSrcCopy);
     }

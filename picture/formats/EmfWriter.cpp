@@ -1,6 +1,7 @@
 #include "EmfWriter.h"
 
 #include "../Error.h"
+#include "Dib.h"
 #include "EmfRecords.h"
 #include "LittleEndianOut.h"
 
@@ -11,7 +12,6 @@
 namespace {
 constexpr std::uint32_t kHeaderSize = 108;      // with the pixel format and micrometre fields
 constexpr std::uint32_t kStretchFixedSize = 80; // EMR_STRETCHDIBITS up to its bitmap info
-constexpr std::uint32_t kInfoHeaderSize = 40;
 constexpr std::uint32_t kEofSize = 20;
 
 // The frame edge in hundredths of a millimetre for a side of the given pixels at 96 per inch.
@@ -41,7 +41,7 @@ void WriteEmf(const QImage& source, QIODevice& out)
     const std::uint32_t bitCount = wide ? 32 : 24;
     const std::uint64_t stride = (std::uint64_t(w) * bitCount + 31) / 32 * 4;
     const std::uint64_t bitsSize = stride * std::uint64_t(h);
-    const std::uint64_t recordSize = kStretchFixedSize + kInfoHeaderSize + bitsSize;
+    const std::uint64_t recordSize = kStretchFixedSize + kDibInfoHeaderSize + bitsSize;
     const std::uint64_t fileSize = kHeaderSize + recordSize + kEofSize;
     if (fileSize > 0xFFFFFFFFull)
         throw EPictureError(QStringLiteral("Picture too large for an enhanced metafile"));
@@ -82,25 +82,14 @@ void WriteEmf(const QImage& source, QIODevice& out)
     o.I32(w);
     o.I32(h);
     o.U32(kStretchFixedSize); // bitmap info offset and size
-    o.U32(kInfoHeaderSize);
-    o.U32(kStretchFixedSize + kInfoHeaderSize); // bits offset and size
+    o.U32(kDibInfoHeaderSize);
+    o.U32(kStretchFixedSize + kDibInfoHeaderSize); // bits offset and size
     o.U32(static_cast<std::uint32_t>(bitsSize));
     o.U32(0); // DIB_RGB_COLORS
     o.U32(kSrcCopy);
     o.I32(w); // destination width, height
     o.I32(h);
-    // BITMAPINFOHEADER, rows bottom-up
-    o.U32(kInfoHeaderSize);
-    o.I32(w);
-    o.I32(h);
-    o.U16(1);
-    o.U16(static_cast<std::uint16_t>(bitCount));
-    o.U32(0); // BI_RGB
-    o.U32(static_cast<std::uint32_t>(bitsSize));
-    o.I32(3780); // 96 dots per inch
-    o.I32(3780);
-    o.U32(0);
-    o.U32(0);
+    PutDibInfoHeader(o, w, h, static_cast<int>(bitCount), 0, static_cast<std::uint32_t>(bitsSize), 0); // BI_RGB
 
     const auto write = [&out](const void* p, std::uint64_t n) {
         if (out.write(static_cast<const char*>(p), static_cast<qint64>(n)) != static_cast<qint64>(n))

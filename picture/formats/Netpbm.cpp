@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "../SizeLimits.h"
 #include "ByteReader.h"
+#include "GreyPalette.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -116,10 +117,7 @@ QImage NewImage(const PnmHeader& h, QImage::Format format)
     if (format == QImage::Format_Mono) {
         image.setColorTable({qRgb(255, 255, 255), qRgb(0, 0, 0)}); // 1 is black
     } else if (format == QImage::Format_Indexed8) {
-        QList<QRgb> grey;
-        for (int i = 0; i < 256; ++i)
-            grey.push_back(qRgb(i, i, i));
-        image.setColorTable(grey);
+        image.setColorTable(GreyPalette());
     }
     return image;
 }

@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "../SizeLimits.h"
 #include "ByteReader.h"
+#include "GreyPalette.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -101,10 +102,7 @@ QList<QRgb> IndexedPalette(QByteArrayView data, const PcxHeader& h)
     if (h.IndexBits() == 8) {
         if (const std::uint8_t* vga = VgaPalette(data, h))
             return TriplesPalette(vga, 256);
-        QList<QRgb> grey;
-        for (int i = 0; i < 256; ++i)
-            grey.push_back(qRgb(i, i, i));
-        return grey;
+        return GreyPalette();
     }
     const QList<QRgb> header = TriplesPalette(h.headerPalette, 16);
     if (h.IndexBits() == 1) {

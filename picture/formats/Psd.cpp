@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "../SizeLimits.h"
 #include "ByteReader.h"
+#include "GreyPalette.h"
 
 #include <QIODevice>
 #include <cstring>
@@ -188,11 +189,7 @@ QImage BitmapMode(RowSource& rows, const PsdHeader& h)
 QImage SingleChannel(RowSource& rows, const PsdHeader& h)
 {
     QImage image = NewImage(h, QImage::Format_Indexed8);
-    QList<QRgb> palette = h.palette;
-    if (palette.isEmpty())
-        for (int i = 0; i < 256; ++i)
-            palette.push_back(qRgb(i, i, i));
-    image.setColorTable(palette);
+    image.setColorTable(h.palette.isEmpty() ? GreyPalette() : h.palette);
     const std::vector<std::uint8_t> plane = ReadChannel(rows, h);
     for (int y = 0; y < h.height; ++y)
         std::memcpy(image.scanLine(y), plane.data() + std::size_t(y) * std::size_t(h.width), std::size_t(h.width));

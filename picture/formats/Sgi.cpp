@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "../SizeLimits.h"
 #include "ByteReader.h"
+#include "GreyPalette.h"
 
 #include <QIODevice>
 #include <vector>
@@ -151,12 +152,8 @@ QImage Compose(const SgiHeader& h, Planes& planes)
     QImage image(h.width, h.height, format);
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("Out of memory for an SGI picture of %1x%2").arg(h.width).arg(h.height));
-    if (format == QImage::Format_Indexed8) {
-        QList<QRgb> grey;
-        for (int i = 0; i < 256; ++i)
-            grey.push_back(qRgb(i, i, i));
-        image.setColorTable(grey);
-    }
+    if (format == QImage::Format_Indexed8)
+        image.setColorTable(GreyPalette());
     for (int y = 0; y < h.height; ++y) {
         const int stored = h.height - 1 - y;
         uchar* dst = image.scanLine(y);

@@ -3,6 +3,7 @@
 #include "../Error.h"
 #include "../SizeLimits.h"
 #include "ByteReader.h"
+#include "LittleEndianOut.h"
 #include "RleLimits.h"
 
 #include <QIODevice>
@@ -127,12 +128,6 @@ bool AllAlphaZero(const QImage& image)
     return true;
 }
 
-void PutU16(std::vector<std::uint8_t>& out, int v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
 // Run-length packets for one row of pixels of bpp bytes each.
 void EncodeRow(const std::uint8_t* row, int width, std::size_t bpp, std::vector<std::uint8_t>& out)
 {
@@ -251,16 +246,17 @@ void WriteTga(const QImage& source, QIODevice& out)
     }
 
     std::vector<std::uint8_t> bytes;
+    LittleEndianOut le(bytes);
     bytes.push_back(0);                 // no image ID
     bytes.push_back(depth == 8 ? 1 : 0); // colour map
     bytes.push_back(depth == 8 ? 9 : 10);
-    PutU16(bytes, 0);
-    PutU16(bytes, depth == 8 ? 256 : 0);
+    le.U16(0);
+    le.U16(static_cast<std::uint16_t>(depth == 8 ? 256 : 0));
     bytes.push_back(depth == 8 ? 24 : 0);
-    PutU16(bytes, 0);
-    PutU16(bytes, 0);
-    PutU16(bytes, image.width());
-    PutU16(bytes, image.height());
+    le.U16(0);
+    le.U16(0);
+    le.U16(static_cast<std::uint16_t>(image.width()));
+    le.U16(static_cast<std::uint16_t>(image.height()));
     bytes.push_back(static_cast<std::uint8_t>(depth));
     bytes.push_back(static_cast<std::uint8_t>(0x20 | (depth == 32 ? 8 : 0))); // top-left origin
     if (depth == 8) {

@@ -43,15 +43,6 @@ QPolygonF ReadPoints(ByteReader& r, std::uint64_t count)
     return points;
 }
 
-bool BottomUpDib(QByteArrayView dib)
-{
-    ByteReader r(dib, kFormat);
-    if (r.U32LE() == 12)
-        return true;
-    (void)r.I32LE();
-    return r.I32LE() > 0;
-}
-
 class WmfDecoder {
 public:
     explicit WmfDecoder(MetafileScript& script) : script_(script) {}
@@ -247,7 +238,7 @@ private:
         pixels_ += std::uint64_t(image.width()) * std::uint64_t(image.height());
         if (pixels_ > std::uint64_t(kMaxPicturePixels))
             r.Fail(QStringLiteral("the bitmaps of the metafile hold more than %1 pixels").arg(kMaxPicturePixels));
-        const double top = bottomOrigin && BottomUpDib(dib) ? image.height() - sy - sh : sy;
+        const double top = bottomOrigin && DibIsBottomUp(dib) ? image.height() - sy - sh : sy;
         Add(meta::Image{dest, std::move(image), QRectF(sx, top, sw, sh), rop});
     }
 
