@@ -2,7 +2,7 @@
 #include "mark1.h"
 
 #include "ScreenGrab.h"
-#include "picture/raster.h"
+#include "picture/raster/raster.h"
 
 #include <QPixmap>
 #include <QStatusBar>
@@ -33,7 +33,7 @@ void TForm1::Capture1Click()
     GrabScreenRect(ClientRectToScreen(*this, r), grab);
     const int dx = std::min(view.Left, 0);
     const int dy = std::min(view.Top, 0);
-    ResizeGraphicToRect(picture.Bitmap(), view, 7);
+    ResizeGraphicToRect(picture.Bitmap(), view, TResampleFilter::Halftone);
     if (!grab.Empty())
         BackImage->GetCanvas().Draw(-dx, -dy, grab);
     BackImage->ResetZoom();

@@ -2,7 +2,7 @@
 #include "mark1.h"
 
 #include "FileList.h"
-#include "picture/raster.h"
+#include "picture/raster/raster.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -79,7 +79,7 @@ void TForm1::LoadPictureFile(const QString& fileName)
     BusyCursor busy;
     CurrentFileName.clear();
     SetStatusLine(FileIndex);
-    TPicture& picture = BackImage->Picture();
+    TTntPicture& picture = BackImage->Picture();
     picture.SetGraphic(nullptr);
     try {
         picture.LoadFromFile(fileName);

@@ -1,6 +1,7 @@
 #include "FileList.h"
 
-#include "picture/FileIO.h"
+#include "picture/formats/FormatTable.h"
+#include "picture/model/FileIO.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -10,7 +11,7 @@ bool PassesExtensionTest(const QString& fileName)
     const QString ext = ExtractFileExt(fileName);
     if (ext.isEmpty())
         return false;
-    return QString::fromUtf16(kListedExtensions).toUpper().contains(ext.toUpper());
+    return WritableExtensionsText().toUpper().contains(ext.toUpper());
 }
 
 bool IsFolder(const QString& fileName)

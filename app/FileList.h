@@ -5,12 +5,9 @@
 #include <QString>
 #include <QStringList>
 
-// The extensions that a dropped name may carry, in one text.
-inline constexpr char16_t kListedExtensions[] = u".bmp.jpg.png.gif.tga.jp2.emf";
-
-// True when the name's extension, upper-cased, occurs anywhere in the listed
-// extensions upper-cased (so ".jp" passes and ".jpeg" does not). An empty
-// extension fails.
+// True when the name's extension, upper-cased, occurs anywhere in the text of
+// the writable formats' extensions (".bmp.jpg..."), upper-cased: so ".jp"
+// passes and ".jpeg" does not. An empty extension fails.
 [[nodiscard]] bool PassesExtensionTest(const QString& fileName);
 
 // True only for an existing folder. A name whose attributes cannot be read is

@@ -1,5 +1,5 @@
 #pragma once
-#include "picture/MessageService.h"
+#include "gui/MessageService.h"
 
 class QWidget;
 

@@ -2,10 +2,12 @@
 // clear, background colour, save.
 #include "mark1.h"
 
-#include "picture/ClipboardPicture.h"
-#include "picture/DialogFilter.h"
-#include "picture/raster.h"
-#include "picture/saving.h"
+#include "gui/ClipboardPicture.h"
+#include "gui/DialogFilter.h"
+#include "gui/MessageService.h"
+#include "picture/formats/FormatTable.h"
+#include "picture/io/saving.h"
+#include "picture/raster/raster.h"
 
 #include <QColorDialog>
 #include <QFileDialog>
@@ -14,10 +16,6 @@
 namespace {
 const QString kClipboardName = QStringLiteral("Clipboard image");
 const QString kDefaultSaveExt = QStringLiteral(".bmp");
-const QString kSaveFilter = QStringLiteral(
-    "All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf)|*.bmp;*.jpg;*.png;*.gif;*.tga;*.jp2;*.emf|"
-    "Bitmap (*.bmp)|*.bmp|JPEG Image (*.jpg)|*.jpg|PNG Image (*.png)|*.png|GIF Image (*.gif)|*.gif|"
-    "Targa Image (*.tga)|*.tga|JPEG2000 (*.jp2)|*.jp2|Enh Metafile (*.emf)|*.emf");
 
 // The folder that "Save As..." opens: the current file's folder, or none for
 // a picture that came from no file.
@@ -93,7 +91,7 @@ void TForm1::Resize1Click()
 {
     TBitmap& picture = BackImage->Picture().Bitmap();
     BList.Push(picture, kUndoEntryName, 0);
-    ResizeGraphicToRect(picture, BackImage->ViewRect(), 7);
+    ResizeGraphicToRect(picture, BackImage->ViewRect(), TResampleFilter::Halftone);
     BackImage->ResetZoom();
     TntFormResize();
 }
@@ -178,8 +176,9 @@ void TForm1::Save2Click()
         return;
     if (QFileInfo(CurrentFileName).isFile()) {
         // Never the loaded file itself: the first free numbered name beside it.
-        QString saved;
-        SaveGraphicByExtension(picture, NumberedFileName(CurrentFileName), kDefaultSaveExt, saved, messages_);
+        const QString target = NumberedFileName(CurrentFileName);
+        messages_.ShowMessage(target);
+        SaveGraphicByExtension(picture, target, kDefaultSaveExt);
         return;
     }
     Save1->trigger();
@@ -194,7 +193,7 @@ void TForm1::Save1Click()
     dialog.setObjectName(QStringLiteral("SPD"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(FilterFromPairs(kSaveFilter));
+    dialog.setNameFilters(FilterFromPairs(WritableFormatsFilter()));
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
     const QString folder = InitialFolderOf(CurrentFileName);
     if (!folder.isEmpty())
@@ -202,6 +201,7 @@ void TForm1::Save1Click()
     // The dialog asks before it replaces an existing file.
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    QString saved;
-    SaveGraphicByExtension(picture, dialog.selectedFiles().constFirst(), kDefaultSaveExt, saved, messages_);
+    const QString target = dialog.selectedFiles().constFirst();
+    messages_.ShowMessage(target);
+    SaveGraphicByExtension(picture, target, kDefaultSaveExt);
 }

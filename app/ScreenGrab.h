@@ -1,8 +1,8 @@
 #pragma once
 // Reading what the screen shows, and the pause before it.
 
-#include "picture/Bitmap.h"
-#include "picture/Rect.h"
+#include "picture/model/Bitmap.h"
+#include "picture/model/Rect.h"
 
 class QWidget;
 

@@ -1,11 +1,11 @@
 #include "mark1.h"
 
-#include "picture/ClipboardPicture.h"
+#include "gui/ClipboardPicture.h"
 
+#include "gui/CommandMenu.h"
 #include "mark/dog.h"
-#include "picture/Error.h"
-#include "view/CommandMenu.h"
 #include "picture/formats/GifImage.h"
+#include "picture/model/Error.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,8 +4,8 @@
 // The commands live in files of their own by topic; this file holds the
 // window's design, the menu and its enabling rules, and the caption.
 
-#include "picture/CommandDispatch.h"
-#include "picture/Rect.h"
+#include "gui/CommandDispatch.h"
+#include "picture/model/Rect.h"
 #include "undo/BitMapList.h"
 #include "view/TNTZoomer.h"
 

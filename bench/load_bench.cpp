@@ -27,9 +27,9 @@
 #include "BenchSupport.h"
 
 #include "app/FileList.h"
-#include "app/Program.h"
 #include "app/mark1.h"
-#include "picture/loading.h"
+#include "app/Program.h"
+#include "picture/io/loading.h"
 
 #include <QApplication>
 #include <QDir>

@@ -29,9 +29,9 @@
 
 #include "BenchSupport.h"
 
-#include "picture/AreaAverage.h"
-#include "picture/PixelRotation.h"
-#include "picture/raster.h"
+#include "picture/raster/AreaAverage.h"
+#include "picture/raster/PixelRotation.h"
+#include "picture/raster/raster.h"
 
 #include <QGuiApplication>
 #include <QThread>
@@ -80,7 +80,7 @@ void OursKernel(int filter)
 {
     TBitmap bitmap;
     bitmap.SetImage(Source());
-    StretchGraphic(&bitmap, kWidth / 2, kHeight / 2, static_cast<std::uint8_t>(filter));
+    StretchGraphic(&bitmap, kWidth / 2, kHeight / 2, static_cast<TResampleFilter>(filter));
     benchmark::DoNotOptimize(bitmap.Image().constBits());
 }
 

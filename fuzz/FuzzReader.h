@@ -4,7 +4,7 @@
 // clean outcomes; a crash, a sanitizer report, a hang or any other exception
 // escaping is a finding.
 
-#include "picture/Error.h"
+#include "picture/model/Error.h"
 
 #include <QByteArray>
 #include <cstddef>

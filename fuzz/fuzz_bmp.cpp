@@ -1,6 +1,6 @@
 // libFuzzer target: the BMP reader.
 #include "FuzzReader.h"
-#include "picture/formats/Bmp.h"
+#include "picture/model/dib/Bmp.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -5,7 +5,7 @@
 // colour key is the window's shape: pixels of the key colour are neither
 // drawn nor hit by the mouse.
 
-#include "picture/Color.h"
+#include "picture/model/Color.h"
 
 #include <QWidget>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "PictureDialog.h"
 
-#include "picture/loading.h"
+#include "picture/io/loading.h"
 
 #include <QFileIconProvider>
 #include <QFileInfo>

@@ -1,15 +1,16 @@
 #include "dog.h"
 
-#include "PictureDialog.h"
 #include "dog_image.h"
-#include "picture/ClipboardPicture.h"
-#include "picture/DialogFilter.h"
-#include "picture/Error.h"
-#include "view/CommandMenu.h"
+#include "PictureDialog.h"
+#include "gui/ClipboardPicture.h"
+#include "gui/CommandMenu.h"
+#include "gui/DialogFilter.h"
+#include "picture/formats/FormatTable.h"
 #include "picture/formats/PngImage.h"
-#include "picture/loading.h"
-#include "picture/raster.h"
-#include "picture/saving.h"
+#include "picture/io/loading.h"
+#include "picture/io/saving.h"
+#include "picture/model/Error.h"
+#include "picture/raster/raster.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
@@ -19,14 +20,8 @@
 #include <QMenu>
 
 namespace {
-constexpr std::uint8_t kHalftoneFilter = 7;
 constexpr int kDesignAlpha = 180;
 constexpr int kSmallestShrinkableWidth = 64;
-
-const QString kLoadFilter = QStringLiteral(
-    " All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf)|*.bmp;*.jpg;*.png;*.gif;*.tga;*.jp2;*.emf|"
-    " Bitmap (*.bmp)|*.bmp| JPEG Image (*.jpg)|*.jpg| PNG Image (*.png)|*.png| GIF Image (*.gif)|*.gif|"
-    " Targa Image (*.tga)|*.tga| JPEG2000 (*.jp2)|*.jp2| Enh Metafile (*.emf)|*.emf");
 
 } // namespace
 
@@ -138,8 +133,8 @@ void TDOG_Form::SetMarkBitmap(TBitmap& bitmap)
     if (bitmap.Width() > shownWidth || bitmap.Height() > shownHeight) {
         // A larger picture takes the longer side of the mark now shown.
         TRect fitted;
-        ScaledBitmapRect(bitmap, 2, std::max(shownWidth, shownHeight), fitted);
-        ResizeGraphicToRect(bitmap, fitted, kHalftoneFilter);
+        ScaledBitmapRect(bitmap, TScaleMode::LongerSide, std::max(shownWidth, shownHeight), fitted);
+        ResizeGraphicToRect(bitmap, fitted, TResampleFilter::Halftone);
     }
     dog_image1->Picture().SetGraphic(&bitmap);
     dog_image1->update();
@@ -195,7 +190,7 @@ void TDOG_Form::Loadimage1Click()
     if (!OPD1)
         OPD1 = new TTntOpenPictureDialog(this);
     OPD1->setDirectory(ProgramFolder());
-    const QStringList filters = FilterFromPairs(kLoadFilter);
+    const QStringList filters = FilterFromPairs(WritableFormatsFilter(u" "));
     OPD1->setNameFilters(filters);
     OPD1->selectNameFilter(filters.value(0));
     if (OPD1->exec() != QDialog::Accepted)

@@ -5,7 +5,7 @@
 
 #include "DefaultMark.h"
 #include "LayeredForm.h"
-#include "picture/CommandDispatch.h"
+#include "gui/CommandDispatch.h"
 
 class QAction;
 class QMenu;

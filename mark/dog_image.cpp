@@ -1,8 +1,7 @@
 #include "dog_image.h"
 
-#include "picture/MessageService.h"
-#include "picture/MulDiv.h"
-#include "picture/raster.h"
+#include "gui/MessageService.h"
+#include "picture/raster/raster.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -10,16 +9,9 @@
 #include <QWindow>
 #include <exception>
 
-namespace {
-constexpr std::uint8_t kHalftoneFilter = 7;
-}
-
 TRect ZoomStepRect(const TRect& r, int step)
 {
-    const int longer = std::max(r.Right, r.Bottom) + step;
-    if (r.Bottom > r.Right)
-        return {0, 0, MulDiv(r.Right, longer, r.Bottom), longer};
-    return {0, 0, longer, MulDiv(r.Bottom, longer, r.Right)};
+    return FitToLongerSide(r.Right, r.Bottom, std::max(r.Right, r.Bottom) + step);
 }
 
 Tdog_image::Tdog_image(TLayeredForm& owner, IMessageService& messages)
@@ -112,7 +104,7 @@ void Tdog_image::ZoomBy(int step)
     zoom_ += step;
     const std::unique_ptr<TBitmap> work = GraphicToBitmap(sourceBitmap_.get(), true);
     const TRect bounds = ZoomStepRect(TRect{0, 0, shown.Width(), shown.Height()}, step);
-    ResizeGraphicToRect(*work, bounds, kHalftoneFilter);
+    ResizeGraphicToRect(*work, bounds, TResampleFilter::Halftone);
     work->SetPixelFormat(colorDepth_);
     picture_.SetGraphic(work.get());
     PictureChanged();

@@ -7,9 +7,9 @@
 // pixel at (1, 1). A left-button press drags the owner window.
 
 #include "LayeredForm.h"
-#include "picture/Picture.h"
-#include "picture/PixelFormat.h"
-#include "picture/Rect.h"
+#include "picture/io/TntPicture.h"
+#include "picture/model/PixelFormat.h"
+#include "picture/model/Rect.h"
 
 #include <QWidget>
 #include <cstdint>

@@ -1,5 +1,5 @@
 #pragma once
 // The program's picture-file and raster routines.
-#include "loading.h"
-#include "raster.h"
-#include "saving.h"
+#include "picture/io/loading.h"
+#include "picture/io/saving.h"
+#include "picture/raster/raster.h"

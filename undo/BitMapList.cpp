@@ -1,7 +1,7 @@
 #include "BitMapList.h"
 
-#include "picture/AreaAverage.h"
-#include "picture/MulDiv.h"
+#include "picture/raster/HalftoneDraw.h"
+#include "picture/raster/raster.h"
 
 void TBitMapList::Push(const TGraphic& graphic, const QString& name, int maxSide)
 {
@@ -43,35 +43,4 @@ void TBitMapList::Clear()
 {
     while (!entries_.empty())
         entries_.pop_back();
-}
-
-TRect FitToLongerSide(int w, int h, int n)
-{
-    if (h > w)
-        return {0, 0, MulDiv(w, n, h), n};
-    return {0, 0, n, MulDiv(h, n, w)};
-}
-
-void HalftoneCopy(const TBitmap& source, TBitmap& dest)
-{
-    if (!source.Transparent() && !source.Empty() && !dest.Empty() &&
-        GridBytesPerPixel(dest.Image().format()) != 0) {
-        // Opaque pixels straight into the destination's own rows.
-        const QImage pixels = InGridLayout(source.Image());
-        AreaAverageInto(GridOf(pixels), GridOf(dest.MutableImage()));
-        dest.Modified();
-        return;
-    }
-    dest.Canvas().StretchMode = smHalftone;
-    dest.Canvas().StretchDraw({0, 0, dest.Width(), dest.Height()}, source);
-}
-
-void ResizeBitmapHalftone(TBitmap* bitmap, const TRect& r)
-{
-    if (!bitmap)
-        return;
-    TBitmap work;
-    work.SetSize(r.Right, r.Bottom);
-    HalftoneCopy(*bitmap, work);
-    bitmap->Assign(work);
 }

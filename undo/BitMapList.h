@@ -2,8 +2,8 @@
 // TBitMapList: the bounded undo store. Keeps named full copies of earlier
 // pictures, oldest first; the latest can be taken back into a picture.
 
-#include "picture/Bitmap.h"
-#include "picture/Rect.h"
+#include "picture/model/Bitmap.h"
+#include "picture/model/Rect.h"
 
 #include <QString>
 #include <memory>
@@ -44,9 +44,3 @@ private:
     int maxImages_ = 15;
 };
 
-// (0, 0, w', h') with the longer side n and the other in proportion.
-[[nodiscard]] TRect FitToLongerSide(int w, int h, int n);
-// Resizes the bitmap to R.Right x R.Bottom by area averaging.
-void ResizeBitmapHalftone(TBitmap* bitmap, const TRect& r);
-// Stretches the whole of source onto the whole of dest by area averaging.
-void HalftoneCopy(const TBitmap& source, TBitmap& dest);

@@ -1,6 +1,6 @@
 #include "DestRect.h"
 
-#include "picture/MulDiv.h"
+#include "picture/model/MulDiv.h"
 
 TRect PlacePicture(const PlacementInput& in)
 {

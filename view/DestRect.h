@@ -1,7 +1,7 @@
 #pragma once
 // Placement of a zoomed picture in a view: pure arithmetic, no widget.
 
-#include "picture/Rect.h"
+#include "picture/model/Rect.h"
 
 struct PlacementInput {
     int pictureWidth = 0;   // 0 when there is no graphic

@@ -1,6 +1,6 @@
 #include "zoomer.h"
 
-#include "picture/Error.h"
+#include "picture/model/Error.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>

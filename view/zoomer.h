@@ -5,7 +5,7 @@
 
 #include "DestRect.h"
 #include "ZoomPyramid.h"
-#include "picture/Picture.h"
+#include "picture/model/Picture.h"
 
 #include <QWidget>
 #include <functional>

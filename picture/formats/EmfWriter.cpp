@@ -1,9 +1,9 @@
 #include "EmfWriter.h"
 
-#include "../Error.h"
-#include "Dib.h"
 #include "EmfRecords.h"
-#include "LittleEndianOut.h"
+#include "picture/model/dib/Dib.h"
+#include "picture/model/dib/LittleEndianOut.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "ErrorDiffusion.h"
 
-#include "../Error.h"
+#include "picture/model/Error.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #include "GifImage.h"
 
-#include "../Error.h"
-#include "../SizeLimits.h"
+#include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -130,7 +130,7 @@ DecodedGif ReadGif(const QByteArray& data)
 
 void TGIFImage::SetImage(QImage image, std::optional<TColor> transparentColor)
 {
-    image_ = std::move(image);
+    StoreImage(std::move(image));
     transparentColor_ = transparentColor;
     TGraphic::SetTransparent(transparentColor.has_value());
     Changed();
@@ -142,17 +142,9 @@ void TGIFImage::LoadFromStream(QIODevice& stream)
     SetImage(std::move(decoded.image), decoded.transparentColor);
 }
 
-void TGIFImage::Draw(QPainter& painter, const QRect& dest) const
-{
-    // Like the GIF renderer of the platform, the transparent entry is never
-    // drawn, whatever the Transparent flag says.
-    if (!image_.isNull())
-        painter.drawImage(dest, image_);
-}
-
 std::unique_ptr<TGraphic> TGIFImage::Clone() const
 {
     auto copy = std::make_unique<TGIFImage>();
-    copy->SetImage(image_, transparentColor_);
+    copy->SetImage(Image(), transparentColor_);
     return copy;
 }

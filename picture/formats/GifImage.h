@@ -3,18 +3,14 @@
 // rendered onto the logical screen, as a palette image; the transparent
 // entry, when there is one, has alpha 0 so it is not drawn.
 
-#include "../Color.h"
-#include "../Graphic.h"
+#include "picture/model/Color.h"
+#include "picture/model/RasterGraphic.h"
 
 #include <optional>
 
-class TGIFImage : public TGraphic {
+class TGIFImage : public TRasterGraphic {
 public:
-    [[nodiscard]] int Width() const override { return image_.width(); }
-    [[nodiscard]] int Height() const override { return image_.height(); }
-    [[nodiscard]] QList<QRgb> Palette() const override { return image_.colorTable(); }
-    [[nodiscard]] QImage RasterImage() const override { return image_; }
-    void Draw(QPainter& painter, const QRect& dest) const override;
+    [[nodiscard]] QList<QRgb> Palette() const override { return Image().colorTable(); }
     [[nodiscard]] std::unique_ptr<TGraphic> Clone() const override;
     void LoadFromStream(QIODevice& stream) override;
     [[nodiscard]] const char* ClassName() const override { return "TGIFImage"; }
@@ -25,7 +21,6 @@ public:
     void SetImage(QImage image, std::optional<TColor> transparentColor);
 
 private:
-    QImage image_;
     std::optional<TColor> transparentColor_;
 };
 

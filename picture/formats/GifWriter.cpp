@@ -1,8 +1,8 @@
 #include "GifWriter.h"
 
-#include "../Error.h"
 #include "ErrorDiffusion.h"
 #include "OctreeQuantizer.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 

@@ -1,9 +1,9 @@
 #include "Icon.h"
 
-#include "../Error.h"
-#include "ByteReader.h"
-#include "Dib.h"
 #include "PngImage.h"
+#include "picture/model/dib/ByteReader.h"
+#include "picture/model/dib/Dib.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -99,12 +99,6 @@ QImage ReadIcon(const QByteArray& data, int wanted)
     }
 }
 
-void TIcon::Draw(QPainter& painter, const QRect& dest) const
-{
-    if (!image_.isNull())
-        painter.drawImage(dest, image_);
-}
-
 std::unique_ptr<TGraphic> TIcon::Clone() const
 {
     auto copy = std::make_unique<TIcon>();
@@ -119,7 +113,7 @@ void TIcon::Assign(const TGraphic& source)
         TGraphic::Assign(source);
         return;
     }
-    image_ = icon->image_;
+    StoreImage(icon->Image());
     file_ = icon->file_;
     SetTransparent(icon->Transparent());
     Changed();
@@ -128,7 +122,7 @@ void TIcon::Assign(const TGraphic& source)
 void TIcon::LoadFromStream(QIODevice& stream)
 {
     QByteArray data = stream.readAll();
-    image_ = ReadIcon(data);
+    StoreImage(ReadIcon(data));
     file_ = std::move(data);
     // An icon always reports itself transparent: its mask or alpha shows through.
     SetTransparent(true);

@@ -4,7 +4,7 @@
 // mask or a PNG file. The picture chosen is the one that suits the size the
 // program draws icons at.
 
-#include "../Graphic.h"
+#include "picture/model/RasterGraphic.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -31,20 +31,16 @@ struct IconEntry {
 // Throws EInvalidGraphic for damaged or unsupported data.
 [[nodiscard]] QImage ReadIcon(const QByteArray& data, int wanted = 64);
 
-class TIcon : public TGraphic {
+class TIcon : public TRasterGraphic {
 public:
-    [[nodiscard]] int Width() const override { return image_.width(); }
-    [[nodiscard]] int Height() const override { return image_.height(); }
-    [[nodiscard]] QImage RasterImage() const override { return image_; }
-    void Draw(QPainter& painter, const QRect& dest) const override;
     [[nodiscard]] std::unique_ptr<TGraphic> Clone() const override;
     void Assign(const TGraphic& source) override;
     void LoadFromStream(QIODevice& stream) override;
     // Writes the icon file as it was read, every size included.
     void SaveToStream(QIODevice& stream) const override;
     [[nodiscard]] const char* ClassName() const override { return "TIcon"; }
+    [[nodiscard]] TGraphicKind Kind() const override { return TGraphicKind::Icon; }
 
 private:
-    QImage image_;
     QByteArray file_;
 };

@@ -1,6 +1,6 @@
 #include "Jp2Writer.h"
 
-#include "../Error.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 #include <QThread>

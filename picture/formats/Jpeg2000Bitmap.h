@@ -3,7 +3,7 @@
 // read through OpenJPEG. Grey, grey with alpha, RGB, RGBA and sYCC pictures
 // of any precision are read into 32 bits; alpha is laid on white.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
 #include "JpegImage.h"
 
-#include "../Error.h"
-#include "../SizeLimits.h"
+#include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -146,7 +146,7 @@ void TJPEGImage::SetImage(QImage image)
 {
     if (!image.isNull() && image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
-    image_ = std::move(image);
+    StoreImage(std::move(image));
     Changed();
 }
 
@@ -155,16 +155,10 @@ void TJPEGImage::LoadFromStream(QIODevice& stream)
     SetImage(ReadJpeg(stream.readAll()));
 }
 
-void TJPEGImage::Draw(QPainter& painter, const QRect& dest) const
-{
-    if (!image_.isNull())
-        painter.drawImage(dest, image_);
-}
-
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const
 {
     auto copy = std::make_unique<TJPEGImage>();
-    copy->SetImage(image_);
+    copy->SetImage(Image());
     return copy;
 }
 

@@ -3,26 +3,20 @@
 // (greyscale, YCbCr/RGB, CMYK and Adobe's inverted CMYK, YCCK) is decoded
 // into 32-bit pixels (Format_RGB32).
 
-#include "../Graphic.h"
+#include "picture/model/RasterGraphic.h"
 
 #include <QByteArray>
 
-class TJPEGImage : public TGraphic {
+class TJPEGImage : public TRasterGraphic {
 public:
-    [[nodiscard]] int Width() const override { return image_.width(); }
-    [[nodiscard]] int Height() const override { return image_.height(); }
-    [[nodiscard]] QImage RasterImage() const override { return image_; }
-    void Draw(QPainter& painter, const QRect& dest) const override;
     [[nodiscard]] std::unique_ptr<TGraphic> Clone() const override;
     void Assign(const TGraphic& source) override;
     void LoadFromStream(QIODevice& stream) override;
     [[nodiscard]] const char* ClassName() const override { return "TJPEGImage"; }
 
-    [[nodiscard]] const QImage& Image() const { return image_; }
     void SetImage(QImage image);
 
 private:
-    QImage image_;
 };
 
 // Decodes a JPEG file into a Format_RGB32 image. Throws EInvalidGraphic

@@ -1,6 +1,6 @@
 #include "JpegWriter.h"
 
-#include "../Error.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 

@@ -1,9 +1,9 @@
 #include "Metafile.h"
 
-#include "../Error.h"
 #include "EmfParser.h"
 #include "MetafilePlayer.h"
 #include "WmfParser.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 #include <QPainter>

@@ -2,8 +2,8 @@
 // TMetafile: an enhanced metafile or a Windows metafile (placeable or
 // plain), drawn by playing its records with QPainter.
 
-#include "../Graphic.h"
 #include "MetafileScript.h"
+#include "picture/model/Graphic.h"
 
 #include <QByteArray>
 #include <memory>
@@ -27,6 +27,7 @@ public:
     // Writes the data that was read, unchanged.
     void SaveToStream(QIODevice& stream) const override;
     [[nodiscard]] const char* ClassName() const override { return "TMetafile"; }
+    [[nodiscard]] TGraphicKind Kind() const override { return TGraphicKind::Metafile; }
 
 private:
     // Decoded commands are never changed after loading, so copies share them.

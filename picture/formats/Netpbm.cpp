@@ -1,9 +1,9 @@
 #include "Netpbm.h"
 
-#include "../Error.h"
-#include "../SizeLimits.h"
-#include "ByteReader.h"
 #include "GreyPalette.h"
+#include "picture/model/dib/ByteReader.h"
+#include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <cstring>

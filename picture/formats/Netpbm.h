@@ -2,7 +2,7 @@
 // Netpbm pictures: portable bit maps, grey maps and pixel maps (P1 to P6),
 // in text or binary form, with sample values up to 65535.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -3,7 +3,7 @@
 // EGA planes (2 to 4), 24-bit RGB and 32-bit RGBA planes, run-length encoded
 // or plain. Word screen captures (.scr) are the same format.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 #include <QImage>

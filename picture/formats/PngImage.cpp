@@ -1,7 +1,7 @@
 #include "PngImage.h"
 
-#include "../Error.h"
-#include "../SizeLimits.h"
+#include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -155,7 +155,7 @@ DecodedPng ReadPng(const uchar* data, size_t size)
 
 void TPNGObject::SetPng(DecodedPng png)
 {
-    image_ = std::move(png.image);
+    StoreImage(std::move(png.image));
     palette_ = std::move(png.palette);
     transparentColor_ = png.transparentColor;
     TGraphic::SetTransparent(png.hasTransparency);
@@ -167,23 +167,17 @@ void TPNGObject::LoadFromStream(QIODevice& stream)
     SetPng(ReadPng(stream.readAll()));
 }
 
-void TPNGObject::Draw(QPainter& painter, const QRect& dest) const
-{
-    if (!image_.isNull())
-        painter.drawImage(dest, image_);
-}
-
 std::unique_ptr<TGraphic> TPNGObject::Clone() const
 {
     auto copy = std::make_unique<TPNGObject>();
-    copy->SetPng({image_, palette_, Transparent(), transparentColor_});
+    copy->SetPng({Image(), palette_, Transparent(), transparentColor_});
     return copy;
 }
 
 void TPNGObject::Assign(const TGraphic& source)
 {
     if (const auto* png = dynamic_cast<const TPNGObject*>(&source)) {
-        SetPng({png->image_, png->palette_, png->Transparent(), png->transparentColor_});
+        SetPng({png->Image(), png->palette_, png->Transparent(), png->transparentColor_});
         return;
     }
     QImage pixels = source.RasterImage();

@@ -4,8 +4,8 @@
 // channel or a transparency chunk, Format_RGB32 otherwise. The transparent
 // colour that a transparency chunk names is kept for the loading rules.
 
-#include "../Color.h"
-#include "../Graphic.h"
+#include "picture/model/Color.h"
+#include "picture/model/RasterGraphic.h"
 
 #include <QByteArray>
 #include <optional>
@@ -27,19 +27,14 @@ struct DecodedPng {
     return ReadPng(reinterpret_cast<const uchar*>(data.constData()), static_cast<size_t>(data.size()));
 }
 
-class TPNGObject : public TGraphic {
+class TPNGObject : public TRasterGraphic {
 public:
-    [[nodiscard]] int Width() const override { return image_.width(); }
-    [[nodiscard]] int Height() const override { return image_.height(); }
     [[nodiscard]] QList<QRgb> Palette() const override { return palette_; }
-    [[nodiscard]] QImage RasterImage() const override { return image_; }
-    void Draw(QPainter& painter, const QRect& dest) const override;
     [[nodiscard]] std::unique_ptr<TGraphic> Clone() const override;
     void Assign(const TGraphic& source) override;
     void LoadFromStream(QIODevice& stream) override;
     [[nodiscard]] const char* ClassName() const override { return "TPNGObject"; }
 
-    [[nodiscard]] const QImage& Image() const { return image_; }
     // The colour named by the transparency chunk, when the file has one.
     [[nodiscard]] std::optional<TColor> TransparentColor() const { return transparentColor_; }
 
@@ -47,7 +42,6 @@ public:
     void SetPng(DecodedPng png);
 
 private:
-    QImage image_;
     QList<QRgb> palette_;
     std::optional<TColor> transparentColor_;
 };

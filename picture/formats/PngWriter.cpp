@@ -1,6 +1,6 @@
 #include "PngWriter.h"
 
-#include "../Error.h"
+#include "picture/model/Error.h"
 
 #include <QIODevice>
 

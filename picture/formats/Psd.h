@@ -4,7 +4,7 @@
 // CMYK modes at 8 bits, and 16 bits reduced to 8. Layers themselves and
 // extra channels are not read.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -2,7 +2,7 @@
 // SGI image files (.sgi, .rgb, .rgba, .bw): one to four channels of 8 or 16
 // bits, stored verbatim or run-length encoded, rows from the bottom up.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 #include <QImage>

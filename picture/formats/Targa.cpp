@@ -1,10 +1,10 @@
 #include "Targa.h"
 
-#include "../Error.h"
-#include "../SizeLimits.h"
-#include "ByteReader.h"
-#include "LittleEndianOut.h"
 #include "RleLimits.h"
+#include "picture/model/dib/ByteReader.h"
+#include "picture/model/dib/LittleEndianOut.h"
+#include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <cstring>

@@ -2,7 +2,7 @@
 // Truevision TGA pictures: colour-mapped, true-colour and grey, plain or
 // run-length encoded, with either origin.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 #include <QImage>

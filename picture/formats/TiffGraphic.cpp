@@ -1,7 +1,7 @@
 #include "TiffGraphic.h"
 
-#include "../Error.h"
-#include "../SizeLimits.h"
+#include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <cstdarg>

@@ -4,7 +4,7 @@
 // and compression that libtiff supports); the first page only. Transparent
 // parts are laid on white, since the bitmap keeps 32 opaque bits.
 
-#include "../Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QByteArray>
 

@@ -1,9 +1,9 @@
 #include "WmfParser.h"
 
-#include "../SizeLimits.h"
-#include "ByteReader.h"
-#include "Dib.h"
 #include "EmfRecords.h"
+#include "picture/model/dib/ByteReader.h"
+#include "picture/model/dib/Dib.h"
+#include "picture/model/SizeLimits.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include "AppPictures.h"
 
-#include "picture/Bitmap.h"
-#include "picture/saving.h"
+#include "picture/io/saving.h"
+#include "picture/model/Bitmap.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

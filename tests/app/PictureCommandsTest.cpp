@@ -200,7 +200,9 @@ TEST_F(PictureCommands, SaveAfterALoadWritesANumberedFileBesideIt)
         const QImage saved(dir.filePath(QString::fromUtf8(numbered)));
         EXPECT_EQ(saved.size(), QSize(30, 40)) << numbered;
     }
-    EXPECT_EQ(messages->messages.size(), 2) << "every save shows its target first";
+    EXPECT_EQ(messages->messages, (QStringList{dir.filePath(QStringLiteral("photo[1].png")),
+                                               dir.filePath(QStringLiteral("photo[2].png"))}))
+        << "every save shows its target first";
 }
 
 TEST_F(PictureCommands, SaveOfAPastedPictureOpensTheSaveAsDialog)

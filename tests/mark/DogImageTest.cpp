@@ -3,9 +3,9 @@
 #include "MarkTestSupport.h"
 #include "common/TestSupport.h"
 
-#include "picture/Error.h"
 #include "picture/formats/PngImage.h"
-#include "picture/raster.h"
+#include "picture/model/Error.h"
+#include "picture/raster/raster.h"
 
 #include <QPainter>
 #include <QTest>

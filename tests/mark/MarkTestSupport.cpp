@@ -1,8 +1,8 @@
 #include "MarkTestSupport.h"
 
 #include "common/TestSupport.h"
-#include "picture/raster.h"
-#include "picture/saving.h"
+#include "picture/io/saving.h"
+#include "picture/raster/raster.h"
 
 #include <QDir>
 #include <QGuiApplication>

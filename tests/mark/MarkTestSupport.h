@@ -2,9 +2,9 @@
 // The real mark window for window tests, with its default-mark folders in a
 // temporary folder and a message service that records every box.
 
+#include "gui/MessageService.h"
 #include "mark/dog.h"
 #include "mark/dog_image.h"
-#include "picture/MessageService.h"
 
 #include <QImage>
 #include <QPoint>

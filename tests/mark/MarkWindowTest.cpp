@@ -4,8 +4,8 @@
 #include "common/TestSupport.h"
 
 #include "mark/PictureDialog.h"
-#include "picture/raster.h"
-#include "picture/saving.h"
+#include "picture/io/saving.h"
+#include "picture/raster/raster.h"
 
 #include <QAction>
 #include <QApplication>

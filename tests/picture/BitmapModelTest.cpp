@@ -1,7 +1,7 @@
 // The picture model: size changes, copies, transparency and the holder.
-#include "picture/Bitmap.h"
-#include "picture/Picture.h"
 #include "picture/formats/GifImage.h"
+#include "picture/model/Bitmap.h"
+#include "picture/model/Picture.h"
 
 #include <QFile>
 #include <QSet>

@@ -3,8 +3,8 @@
 
 #include "ReaderRobustness.h"
 #include "common/TestSupport.h"
-#include "picture/Bitmap.h"
-#include "picture/formats/Bmp.h"
+#include "picture/model/Bitmap.h"
+#include "picture/model/dib/Bmp.h"
 
 #include <QBuffer>
 #include <QDir>

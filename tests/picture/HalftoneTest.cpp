@@ -1,10 +1,11 @@
 #include "RasterTestSupport.h"
 
 #include "common/TestSupport.h"
-#include "picture/AreaAverage.h"
-#include "picture/Color.h"
-#include "picture/Error.h"
-#include "picture/raster.h"
+#include "picture/model/Color.h"
+#include "picture/model/Error.h"
+#include "picture/raster/AreaAverage.h"
+#include "picture/raster/HalftoneDraw.h"
+#include "picture/raster/raster.h"
 
 #include <gtest/gtest.h>
 
@@ -187,39 +188,36 @@ TEST(HalftoneStretch, OversizedTargetIsRefusedAndTheBitmapKept)
     EXPECT_EQ(bitmap->Image().pixel(0, 0), Grey(7));
 }
 
-TEST(CanvasHalftone, StretchDrawAreaAveragesABitmap)
+TEST(HalftoneDraw, StretchDrawAreaAveragesABitmap)
 {
     const QImage source = NumberedImage(9, 7);
     TBitmap picture;
     picture.SetImage(source);
     const auto dest = NewBitmapOfSize(6, 5);
-    dest->Canvas().StretchMode = smHalftone;
-    dest->Canvas().StretchDraw(Rect(1, 1, 5, 4), picture);
+    HalftoneStretchDraw(*dest, Rect(1, 1, 5, 4), picture);
     const QImage expected = ExactlyAveraged(source, 4, 3);
     EXPECT_EQ(dest->Image().copy(1, 1, 4, 3), expected);
     EXPECT_EQ(dest->Image().pixel(0, 0), qRgb(255, 255, 255)); // outside the rectangle untouched
     EXPECT_EQ(dest->Image().pixel(5, 4), qRgb(255, 255, 255));
 }
 
-TEST(CanvasHalftone, CopyRectAreaAveragesThePart)
+TEST(HalftoneDraw, CopyRectAreaAveragesThePart)
 {
     const QImage source = NumberedImage(12, 10);
     TBitmap picture;
     picture.SetImage(source);
     const auto dest = NewBitmapOfSize(3, 3);
-    dest->Canvas().StretchMode = smHalftone;
-    dest->Canvas().CopyRect(Rect(0, 0, 3, 3), picture, Rect(2, 1, 9, 8));
+    HalftoneCopyRect(*dest, Rect(0, 0, 3, 3), picture, Rect(2, 1, 9, 8));
     EXPECT_EQ(dest->Image(), ExactlyAveraged(source.copy(2, 1, 7, 7), 3, 3));
 }
 
-TEST(CanvasHalftone, PhotoShrinkMatchesTheExactMean)
+TEST(HalftoneDraw, PhotoShrinkMatchesTheExactMean)
 {
     const QImage source = PhotoLikeImage(64, 48);
     TBitmap picture;
     picture.SetImage(source);
     const auto dest = NewBitmapOfSize(27, 20);
-    dest->Canvas().StretchMode = smHalftone;
-    dest->Canvas().StretchDraw(Rect(0, 0, 27, 20), picture);
+    HalftoneStretchDraw(*dest, Rect(0, 0, 27, 20), picture);
     EXPECT_EQ(dest->Image(), ExactlyAveraged(source, 27, 20));
 }
 } // namespace

@@ -3,9 +3,9 @@
 // bitmap of the size the program draws icons at.
 
 #include "FormatFixtures.h"
-#include "picture/Error.h"
 #include "picture/formats/Icon.h"
-#include "picture/loading.h"
+#include "picture/io/loading.h"
+#include "picture/model/Error.h"
 
 #include <QBuffer>
 #include <QImageReader>

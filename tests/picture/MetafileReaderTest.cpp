@@ -5,7 +5,7 @@
 #include "MetafileBuilders.h"
 #include "ReaderRobustness.h"
 #include "picture/formats/Metafile.h"
-#include "picture/loading.h"
+#include "picture/io/loading.h"
 
 #include <QBuffer>
 #include <QFile>

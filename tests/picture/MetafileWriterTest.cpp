@@ -5,8 +5,8 @@
 #include "SaveTestSupport.h"
 #include "picture/formats/EmfWriter.h"
 #include "picture/formats/Metafile.h"
-#include "picture/loading.h"
-#include "picture/saving.h"
+#include "picture/io/loading.h"
+#include "picture/io/saving.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -108,9 +108,8 @@ TEST_P(MetafileRoundTrip, ReadsBackWithTheSamePixels)
     const QImage original = GetParam().make();
     const auto bitmap = BitmapOf(original);
     const QString name = dir.filePath(QStringLiteral("снимок.emf"));
-    RecordingMessages messages;
     QString saved;
-    SaveGraphicByExtension(*bitmap, name, QStringLiteral(".bmp"), saved, messages);
+    saved = SaveGraphicByExtension(*bitmap, name, QStringLiteral(".bmp"));
     ASSERT_EQ(saved, name);
 
     const std::unique_ptr<TBitmap> back = LoadBitmapFromFile(name);

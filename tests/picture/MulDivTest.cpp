@@ -1,4 +1,4 @@
-#include "picture/MulDiv.h"
+#include "picture/model/MulDiv.h"
 
 #include <gtest/gtest.h>
 

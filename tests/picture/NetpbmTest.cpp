@@ -2,8 +2,8 @@
 // with Qt's own reader of these files.
 
 #include "FormatFixtures.h"
-#include "picture/Error.h"
 #include "picture/formats/Netpbm.h"
+#include "picture/model/Error.h"
 
 #include <QImageReader>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "picture/ParallelBands.h"
+#include "picture/raster/ParallelBands.h"
 
 #include <atomic>
 #include <chrono>

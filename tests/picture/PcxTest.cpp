@@ -3,8 +3,8 @@
 // than they hold.
 
 #include "FormatFixtures.h"
-#include "picture/Error.h"
 #include "picture/formats/Pcx.h"
+#include "picture/model/Error.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

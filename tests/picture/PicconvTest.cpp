@@ -3,7 +3,7 @@
 // error with exit code 1.
 
 #include "FormatFixtures.h"
-#include "picture/loading.h"
+#include "picture/io/loading.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,6 +1,6 @@
 #include "PixelCompare.h"
 
-#include "picture/Graphic.h"
+#include "picture/model/Graphic.h"
 
 #include <QFile>
 #include <QPainter>

@@ -5,8 +5,8 @@
 
 #include "PixelCompare.h"
 #include "common/TestSupport.h"
-#include "picture/Error.h"
 #include "picture/formats/PngImage.h"
+#include "picture/model/Error.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

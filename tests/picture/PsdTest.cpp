@@ -2,8 +2,8 @@
 // bits, raw and PackBits rows, and documents whose layers come first.
 
 #include "FormatFixtures.h"
-#include "picture/Error.h"
 #include "picture/formats/Psd.h"
+#include "picture/model/Error.h"
 
 #include <gtest/gtest.h>
 

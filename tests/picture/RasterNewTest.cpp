@@ -1,8 +1,8 @@
 #include "RasterTestSupport.h"
 
-#include "picture/Color.h"
-#include "picture/Error.h"
-#include "picture/raster.h"
+#include "picture/model/Color.h"
+#include "picture/model/Error.h"
+#include "picture/raster/raster.h"
 
 #include <QPainter>
 #include <gtest/gtest.h>
@@ -35,6 +35,7 @@ public:
     std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<SquareIcon>(); }
     void LoadFromStream(QIODevice&) override {}
     const char* ClassName() const override { return "TIcon"; }
+    TGraphicKind Kind() const override { return TGraphicKind::Icon; }
 };
 } // namespace
 
@@ -195,7 +196,7 @@ TEST(GraphicToBitmap, IconGives64Square)
 struct ScaledRectCase {
     int width;
     int height;
-    std::uint8_t mode;
+    TScaleMode mode;
     int value;
     TRect expected;
 };
@@ -214,14 +215,14 @@ TEST_P(ScaledBitmapRectTest, GivesTheModesRectangle)
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, ScaledBitmapRectTest,
-    ::testing::Values(ScaledRectCase{400, 200, 0, 100, Rect(0, 0, 200, 100)},
-                      ScaledRectCase{400, 200, 1, 100, Rect(0, 0, 100, 50)},
-                      ScaledRectCase{400, 200, 2, 100, Rect(0, 0, 100, 50)},  // landscape: width set
-                      ScaledRectCase{200, 400, 2, 100, Rect(0, 0, 50, 100)},  // portrait: height set
-                      ScaledRectCase{300, 300, 2, 100, Rect(0, 0, 100, 100)}, // square
-                      ScaledRectCase{301, 201, 3, 50, Rect(0, 0, 151, 101)},  // halves go up
-                      ScaledRectCase{3, 1, 0, 1, Rect(0, 0, 3, 1)},
-                      ScaledRectCase{5, 3, 1, 2, Rect(0, 0, 2, 1)}, // 1.2 rounds down
-                      ScaledRectCase{0, 0, 0, 50, Rect(0, 0, -1, 50)}, // no height: MulDiv gives -1
-                      ScaledRectCase{400, 200, 4, 100, Rect(7, 7, 7, 7)},
-                      ScaledRectCase{400, 200, 255, 100, Rect(7, 7, 7, 7)}));
+    ::testing::Values(ScaledRectCase{400, 200, TScaleMode::Height, 100, Rect(0, 0, 200, 100)},
+                      ScaledRectCase{400, 200, TScaleMode::Width, 100, Rect(0, 0, 100, 50)},
+                      ScaledRectCase{400, 200, TScaleMode::LongerSide, 100, Rect(0, 0, 100, 50)},  // landscape: width set
+                      ScaledRectCase{200, 400, TScaleMode::LongerSide, 100, Rect(0, 0, 50, 100)},  // portrait: height set
+                      ScaledRectCase{300, 300, TScaleMode::LongerSide, 100, Rect(0, 0, 100, 100)}, // square
+                      ScaledRectCase{301, 201, TScaleMode::Percent, 50, Rect(0, 0, 151, 101)},  // halves go up
+                      ScaledRectCase{3, 1, TScaleMode::Height, 1, Rect(0, 0, 3, 1)},
+                      ScaledRectCase{5, 3, TScaleMode::Width, 2, Rect(0, 0, 2, 1)}, // 1.2 rounds down
+                      ScaledRectCase{0, 0, TScaleMode::Height, 50, Rect(0, 0, -1, 50)}, // no height: MulDiv gives -1
+                      ScaledRectCase{400, 200, TScaleMode{4}, 100, Rect(7, 7, 7, 7)},
+                      ScaledRectCase{400, 200, TScaleMode{255}, 100, Rect(7, 7, 7, 7)}));

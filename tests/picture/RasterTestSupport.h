@@ -1,7 +1,7 @@
 #pragma once
 // Small helpers for the raster tests: bitmaps from pixel lists and back.
 
-#include "picture/Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QImage>
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include "PixelCompare.h"
 #include "common/TestSupport.h"
-#include "picture/Registry.h"
+#include "picture/formats/Registry.h"
 
 #include <gtest/gtest.h>
 

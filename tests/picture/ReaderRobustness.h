@@ -4,7 +4,7 @@
 // picture or throw EInvalidGraphic; anything else (a crash, a sanitizer
 // report, another exception, a hang) fails the test.
 
-#include "picture/Error.h"
+#include "picture/model/Error.h"
 
 #include <QByteArray>
 #include <QFile>

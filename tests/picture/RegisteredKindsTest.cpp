@@ -2,9 +2,9 @@
 // their family, through the picture class table and the generic load alike.
 
 #include "FormatFixtures.h"
-#include "picture/Error.h"
-#include "picture/Registry.h"
-#include "picture/loading.h"
+#include "picture/formats/Registry.h"
+#include "picture/io/loading.h"
+#include "picture/model/Error.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,10 +1,10 @@
 #include "RasterTestSupport.h"
 
 #include "common/TestSupport.h"
-#include "picture/Color.h"
-#include "picture/Error.h"
-#include "picture/ResampleKernels.h"
-#include "picture/raster.h"
+#include "picture/model/Color.h"
+#include "picture/model/Error.h"
+#include "picture/raster/raster.h"
+#include "picture/raster/ResampleKernels.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@
 namespace {
 struct KernelRowCase {
     const char* what;
-    std::uint8_t filter;
+    TResampleFilter filter;
     std::vector<int> row;
     int toWidth;
     std::vector<int> expected;
@@ -39,18 +39,18 @@ INSTANTIATE_TEST_SUITE_P(
     HandWorked, KernelRow,
     ::testing::Values(
         // Scale 2: the new pixels fall on and halfway between the old ones.
-        KernelRowCase{"triangle enlarges linearly", 1, {0, 100, 200}, 5, {0, 50, 100, 150, 200}},
+        KernelRowCase{"triangle enlarges linearly", TResampleFilter::Triangle, {0, 100, 200}, 5, {0, 50, 100, 150, 200}},
         // Scale 3: samples at 0, 1/3, 2/3, 1; the box takes the nearer pixel.
-        KernelRowCase{"box enlarges to nearest", 0, {0, 200}, 4, {0, 0, 200, 200}},
+        KernelRowCase{"box enlarges to nearest", TResampleFilter::Box, {0, 200}, 4, {0, 0, 200, 200}},
         // Scale 1/2: the triangle reaches two pixels each way with weights
         // 1/4, 1/2, 1/4; at the edges the pixels beyond count for the edge one:
         // (3/4 * 0 + 1/4 * 40) = 10, (40 + 2 * 80 + 120) / 4 = 80,
         // (1/4 * 120 + 3/4 * 160) = 150.
-        KernelRowCase{"triangle shrink widens the kernel", 1, {0, 40, 80, 120, 160}, 3, {10, 80, 150}},
+        KernelRowCase{"triangle shrink widens the kernel", TResampleFilter::Triangle, {0, 40, 80, 120, 160}, 3, {10, 80, 150}},
         // Hermite at distance 1/2 is 1/2: halfway values like the triangle.
-        KernelRowCase{"Hermite halfway", 2, {0, 100, 200}, 5, {0, 50, 100, 150, 200}},
+        KernelRowCase{"Hermite halfway", TResampleFilter::Hermite, {0, 100, 200}, 5, {0, 50, 100, 150, 200}},
         // One source pixel: every sample takes it.
-        KernelRowCase{"single pixel spreads", 6, {77}, 4, {77, 77, 77, 77}}));
+        KernelRowCase{"single pixel spreads", TResampleFilter::Mitchell, {77}, 4, {77, 77, 77, 77}}));
 
 TEST(KernelResample, LanczosSamplesOnTheOldPixelsGiveThemBack)
 {
@@ -60,7 +60,7 @@ TEST(KernelResample, LanczosSamplesOnTheOldPixelsGiveThemBack)
     // takes the taps beyond it) 128, 157, -35, 6 in 1/256:
     // (128 + 10 * 128 + 200 * 157 - 30 * 35 + 90 * 6) / 256 = 126.
     const auto bitmap = GreyRow({10, 200, 30, 90});
-    StretchGraphic(bitmap.get(), 7, 1, 5);
+    StretchGraphic(bitmap.get(), 7, 1, TResampleFilter::Lanczos3);
     const std::vector<int> row = BlueRow(bitmap->Image());
     EXPECT_EQ(row[0], 10);
     EXPECT_EQ(row[1], 126);
@@ -73,7 +73,7 @@ TEST(KernelResample, RingingIsClampedNotWrapped)
 {
     // A hard step enlarged by Lanczos-3 overshoots on both sides.
     const auto bitmap = GreyRow({0, 0, 0, 255, 255, 255});
-    StretchGraphic(bitmap.get(), 16, 1, 5);
+    StretchGraphic(bitmap.get(), 16, 1, TResampleFilter::Lanczos3);
     const std::vector<int> row = BlueRow(bitmap->Image());
     for (size_t x = 0; x < 6; ++x)
         EXPECT_LT(row[x], 60) << "at " << x;
@@ -99,7 +99,7 @@ TEST_P(FlatColour, StaysFlat)
     image.fill(qRgb(37, 201, 99));
     TBitmap bitmap;
     bitmap.SetImage(image);
-    StretchGraphic(&bitmap, c.toWidth, c.toHeight, static_cast<std::uint8_t>(filter));
+    StretchGraphic(&bitmap, c.toWidth, c.toHeight, static_cast<TResampleFilter>(filter));
     QImage expected(c.toWidth, c.toHeight, QImage::Format_RGB32);
     expected.fill(qRgb(37, 201, 99));
     EXPECT_EQ(bitmap.Image(), expected);
@@ -112,15 +112,15 @@ INSTANTIATE_TEST_SUITE_P(AllKernels, FlatColour,
 
 TEST(KernelTaps, EveryTargetsWeightsSumTo256)
 {
-    for (int filter = 0; filter < kFilterCount; ++filter)
+    for (int f = 0; f < kKernelFilterCount; ++f)
         for (const auto& [from, to] : std::vector<std::pair<int, int>>{{7, 3}, {3, 7}, {100, 33}, {1, 9}, {9, 1}}) {
-            const AxisTaps<std::int32_t> taps = KernelTaps(from, to, filter);
+            const AxisTaps<std::int32_t> taps = KernelTaps(from, to, static_cast<TResampleFilter>(f));
             ASSERT_EQ(taps.Size(), to);
             for (int i = 0; i < to; ++i) {
                 int sum = 0;
                 for (int k = 0; k < taps.Count(i); ++k)
                     sum += taps.Weights(i)[k];
-                EXPECT_EQ(sum, 256) << "filter " << filter << " " << from << "->" << to << " at " << i;
+                EXPECT_EQ(sum, 256) << "filter " << f << " " << from << "->" << to << " at " << i;
                 EXPECT_GE(taps.first[static_cast<size_t>(i)], 0);
                 EXPECT_LE(taps.first[static_cast<size_t>(i)] + taps.Count(i), from);
             }
@@ -129,21 +129,23 @@ TEST(KernelTaps, EveryTargetsWeightsSumTo256)
 
 TEST(KernelValues, MatchTheirDefinitions)
 {
-    EXPECT_DOUBLE_EQ(KernelValue(0, 0.5), 1.0);
-    EXPECT_DOUBLE_EQ(KernelValue(0, -0.5), 0.0);
-    EXPECT_DOUBLE_EQ(KernelValue(1, 0.25), 0.75);
-    EXPECT_DOUBLE_EQ(KernelValue(2, 0.5), 0.5);
-    EXPECT_DOUBLE_EQ(KernelValue(3, 0.0), 0.75);
-    EXPECT_DOUBLE_EQ(KernelValue(3, 1.0), 0.125);
-    EXPECT_DOUBLE_EQ(KernelValue(4, 0.0), 2.0 / 3.0);
-    EXPECT_DOUBLE_EQ(KernelValue(4, 1.0), 1.0 / 6.0);
-    EXPECT_NEAR(KernelValue(5, 0.5), 0.607927, 1e-6);
-    EXPECT_NEAR(KernelValue(5, -1.5), -0.135095, 1e-6);
-    EXPECT_NEAR(KernelValue(5, 1.0), 0.0, 1e-15);
-    EXPECT_NEAR(KernelValue(6, 0.0), 8.0 / 9.0, 1e-12);
-    EXPECT_NEAR(KernelValue(6, 1.0), 1.0 / 18.0, 1e-12);
-    for (int filter = 0; filter < kFilterCount; ++filter)
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Box, 0.5), 1.0);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Box, -0.5), 0.0);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Triangle, 0.25), 0.75);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Hermite, 0.5), 0.5);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Bell, 0.0), 0.75);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Bell, 1.0), 0.125);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Spline, 0.0), 2.0 / 3.0);
+    EXPECT_DOUBLE_EQ(KernelValue(TResampleFilter::Spline, 1.0), 1.0 / 6.0);
+    EXPECT_NEAR(KernelValue(TResampleFilter::Lanczos3, 0.5), 0.607927, 1e-6);
+    EXPECT_NEAR(KernelValue(TResampleFilter::Lanczos3, -1.5), -0.135095, 1e-6);
+    EXPECT_NEAR(KernelValue(TResampleFilter::Lanczos3, 1.0), 0.0, 1e-15);
+    EXPECT_NEAR(KernelValue(TResampleFilter::Mitchell, 0.0), 8.0 / 9.0, 1e-12);
+    EXPECT_NEAR(KernelValue(TResampleFilter::Mitchell, 1.0), 1.0 / 18.0, 1e-12);
+    for (int f = 0; f < kKernelFilterCount; ++f) {
+        const auto filter = static_cast<TResampleFilter>(f);
         EXPECT_EQ(KernelValue(filter, KernelRadius(filter) + 0.01), 0.0);
+    }
 }
 
 TEST(KernelResample, KeepsThePixelFormat)
@@ -152,7 +154,7 @@ TEST(KernelResample, KeepsThePixelFormat)
         TBitmap bitmap;
         bitmap.SetImage(NumberedImage(9, 6, format));
         const TPixelFormat before = bitmap.PixelFormat();
-        StretchGraphic(&bitmap, 4, 11, 6);
+        StretchGraphic(&bitmap, 4, 11, TResampleFilter::Mitchell);
         EXPECT_EQ(bitmap.PixelFormat(), before);
         EXPECT_EQ(bitmap.Image().format(), format);
         EXPECT_EQ(bitmap.Width(), 4);
@@ -167,14 +169,14 @@ TEST(KernelResample, BothFormatsGiveTheSameColours)
     deep.SetImage(image);
     TBitmap packed;
     packed.SetImage(image.convertToFormat(QImage::Format_BGR888));
-    StretchGraphic(&deep, 13, 40, 5);
-    StretchGraphic(&packed, 13, 40, 5);
+    StretchGraphic(&deep, 13, 40, TResampleFilter::Lanczos3);
+    StretchGraphic(&packed, 13, 40, TResampleFilter::Lanczos3);
     EXPECT_EQ(packed.Image().convertToFormat(QImage::Format_RGB32), deep.Image());
 }
 
 // Both passes worked plainly from the weight tables, byte by byte: the
 // resampler, however it groups its sums, must give exactly these bytes.
-QImage PlainTwoPass(const QImage& source, int width, int height, int filter)
+QImage PlainTwoPass(const QImage& source, int width, int height, TResampleFilter filter)
 {
     const AxisTaps<std::int32_t> tx = KernelTaps(source.width(), width, filter);
     const AxisTaps<std::int32_t> ty = KernelTaps(source.height(), height, filter);
@@ -218,8 +220,8 @@ TEST_P(KernelSumsOfWideRows, MatchThePlainTwoPassSums)
             image.scanLine(y)[x] = static_cast<uchar>(((x * 37 + y * 91) ^ (x * y)) % 7 < 3 ? 255 : (x * 13 + y) % 40);
     TBitmap bitmap;
     bitmap.SetImage(image);
-    StretchGraphic(&bitmap, size.width, size.height, static_cast<std::uint8_t>(filter));
-    const QImage expected = PlainTwoPass(image, size.width, size.height, filter);
+    StretchGraphic(&bitmap, size.width, size.height, static_cast<TResampleFilter>(filter));
+    const QImage expected = PlainTwoPass(image, size.width, size.height, static_cast<TResampleFilter>(filter));
     ASSERT_EQ(bitmap.Image().size(), expected.size());
     for (int y = 0; y < expected.height(); ++y) // every byte, the fourth included
         for (int i = 0; i < expected.width() * 4; ++i)
@@ -227,7 +229,7 @@ TEST_P(KernelSumsOfWideRows, MatchThePlainTwoPassSums)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllKernels, KernelSumsOfWideRows,
-                         ::testing::Combine(::testing::Range(0, kFilterCount),
+                         ::testing::Combine(::testing::Range(0, kKernelFilterCount),
                                             ::testing::Values(WideCase{20, 11}, WideCase{97, 40}, WideCase{53, 7})));
 
 TEST(KernelResample, OtherDepthsAreRefusedAndKept)
@@ -238,7 +240,7 @@ TEST(KernelResample, OtherDepthsAreRefusedAndKept)
     TBitmap bitmap;
     bitmap.SetImage(image);
     try {
-        StretchGraphic(&bitmap, 2, 2, 1);
+        StretchGraphic(&bitmap, 2, 2, TResampleFilter::Triangle);
         FAIL() << "an 8-bit bitmap was resampled";
     } catch (const EPictureError& e) {
         EXPECT_EQ(e.Message(), QStringLiteral("Bitmap must have 24 or 32 bpp!"));
@@ -246,7 +248,7 @@ TEST(KernelResample, OtherDepthsAreRefusedAndKept)
     EXPECT_EQ(bitmap.Width(), 4);
     EXPECT_EQ(bitmap.PixelFormat(), pf8bit);
     // The halftone path takes any depth.
-    StretchGraphic(&bitmap, 2, 2, 7);
+    StretchGraphic(&bitmap, 2, 2, TResampleFilter::Halftone);
     EXPECT_EQ(bitmap.PixelFormat(), pf24bit);
     EXPECT_EQ(bitmap.Image().pixel(1, 1), qRgb(1, 2, 3));
 }
@@ -254,15 +256,15 @@ TEST(KernelResample, OtherDepthsAreRefusedAndKept)
 TEST(KernelResample, ZeroSizeResamplesNothing)
 {
     const auto bitmap = GreyRow({1, 2, 3});
-    StretchGraphic(bitmap.get(), 0, 4, 1);
+    StretchGraphic(bitmap.get(), 0, 4, TResampleFilter::Triangle);
     EXPECT_TRUE(bitmap->Empty());
 }
 
 TEST(StretchGraphic, NothingIsANoOpAndUnknownFiltersAreRefused)
 {
-    StretchGraphic(nullptr, 5, 5, 1);
+    StretchGraphic(nullptr, 5, 5, TResampleFilter::Triangle);
     const auto bitmap = GreyRow({1, 2, 3});
-    EXPECT_THROW(StretchGraphic(bitmap.get(), 5, 5, 8), EPictureError);
+    EXPECT_THROW(StretchGraphic(bitmap.get(), 5, 5, TResampleFilter{8}), EPictureError);
     EXPECT_EQ(bitmap->Width(), 3);
 }
 
@@ -271,7 +273,7 @@ TEST(StretchGraphic, HalftoneOfTransparentBitmapShowsWhiteForTheKeyColour)
     const auto bitmap = GreyRow({0, 0, 100, 100});
     bitmap->SetTransparentColor(RGBColor(0, 0, 0));
     bitmap->SetTransparent(true);
-    StretchGraphic(bitmap.get(), 2, 1, 7);
+    StretchGraphic(bitmap.get(), 2, 1, TResampleFilter::Halftone);
     EXPECT_EQ(BlueRow(bitmap->Image()), (std::vector<int>{255, 100}));
     EXPECT_FALSE(bitmap->Transparent());
 }
@@ -280,7 +282,7 @@ TEST(ResizeGraphicToRect, EmptyPictureIsLeftAlone)
 {
     TBitmap bitmap;
     bitmap.SetPixelFormat(pf32bit);
-    ResizeGraphicToRect(bitmap, Rect(0, 0, 10, 10), 7);
+    ResizeGraphicToRect(bitmap, Rect(0, 0, 10, 10), TResampleFilter::Halftone);
     EXPECT_TRUE(bitmap.Empty());
     EXPECT_EQ(bitmap.PixelFormat(), pf32bit);
 }
@@ -290,7 +292,7 @@ TEST(ResizeGraphicToRect, HalftoneGives24BitOfTheRectSize)
     TBitmap bitmap;
     bitmap.SetImage(PhotoLikeImage(40, 30));
     ASSERT_EQ(bitmap.PixelFormat(), pf32bit);
-    ResizeGraphicToRect(bitmap, Rect(5, 5, 25, 20), 7);
+    ResizeGraphicToRect(bitmap, Rect(5, 5, 25, 20), TResampleFilter::Halftone);
     EXPECT_EQ(bitmap.Width(), 20);
     EXPECT_EQ(bitmap.Height(), 15);
     EXPECT_EQ(bitmap.PixelFormat(), pf24bit);

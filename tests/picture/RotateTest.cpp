@@ -1,7 +1,7 @@
 #include "RasterTestSupport.h"
 
-#include "picture/Color.h"
-#include "picture/raster.h"
+#include "picture/model/Color.h"
+#include "picture/raster/raster.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "SaveTestSupport.h"
 
-#include "picture/saving.h"
+#include "picture/io/saving.h"
 
 #include <QDir>
 #include <QFile>
@@ -115,11 +115,10 @@ TEST_P(SaveThatCannotComplete, ReportsTheFileAndLeavesNothingBehind)
     // Noise does not compress, so every format writes more than the small
     // file system holds.
     const auto bitmap = BitmapOf(NoiseImage(400, 400));
-    RecordingMessages messages;
-    QString saved = QStringLiteral("stale");
+    QString saved;
 
     try {
-        SaveGraphicByExtension(*bitmap, fileName, QStringLiteral(".png"), saved, messages);
+        saved = SaveGraphicByExtension(*bitmap, fileName, QStringLiteral(".png"));
         FAIL() << "the save reported success";
     } catch (const EPictureError& e) {
         const QString prefix = QStringLiteral("Cannot create file \"%1\". ").arg(QFileInfo(fileName).absoluteFilePath());

@@ -3,7 +3,7 @@
 
 #include "SaveTestSupport.h"
 
-#include "picture/saving.h"
+#include "picture/io/saving.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,14 +48,12 @@ TEST_P(SaveByExtension, WritesTheFormatTheNameSaysUnderTheNameItReturns)
     ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("album.2024")));
     const auto bitmap = BitmapOf(PhotoLikeImage(40, 30));
     const QString given = dir.filePath(QString::fromUtf8(c.given));
-    RecordingMessages messages;
     QString saved = QStringLiteral("stale");
 
-    SaveGraphicByExtension(*bitmap, given, QStringLiteral(".png"), saved, messages);
+    saved = SaveGraphicByExtension(*bitmap, given, QStringLiteral(".png"));
 
     EXPECT_EQ(saved, dir.filePath(QString::fromUtf8(c.written)));
     EXPECT_EQ(FormatByContent(saved), QString::fromUtf8(c.format));
-    EXPECT_EQ(messages.shown, QStringList{given}) << "the box shows the name the caller passed";
     EXPECT_EQ(FilesIn(dir.path()).size() + FilesIn(dir.filePath(QStringLiteral("album.2024"))).size(), 2)
         << "only the written file beside the folder";
 }
@@ -76,16 +74,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ExtensionCase{"фото 写真.jpg", "фото 写真.jpg", "jpg"},
                       ExtensionCase{"фото 写真", "фото 写真.png", "png"}));
 
-TEST(SaveByExtensionFailure, ShowsTheNameFirstAndLeavesSavedNameEmpty)
+TEST(SaveByExtensionFailure, ThrowsAndReturnsNoName)
 {
     QTemporaryDir dir;
     const auto bitmap = BitmapOf(PhotoLikeImage(8, 8));
     const QString given = dir.filePath(QStringLiteral("missing/photo.xyz"));
-    RecordingMessages messages;
-    QString saved = QStringLiteral("stale");
+    QString saved;
 
-    EXPECT_THROW(SaveGraphicByExtension(*bitmap, given, QStringLiteral(".png"), saved, messages), EPictureError);
-    EXPECT_EQ(messages.shown, QStringList{given});
+    EXPECT_THROW(saved = SaveGraphicByExtension(*bitmap, given, QStringLiteral(".png")), EPictureError);
     EXPECT_TRUE(saved.isEmpty());
 }
 
@@ -147,10 +143,9 @@ TEST(NumberedName, SaveAfterNumberingSucceedsWhereAFolderHoldsTheFirstCandidate)
     const auto bitmap = BitmapOf(PhotoLikeImage(16, 16));
     ASSERT_TRUE(bitmap->Image().save(loaded));
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("photo[1].png")));
-    RecordingMessages messages;
     QString saved;
 
-    SaveGraphicByExtension(*bitmap, NumberedFileName(loaded), QStringLiteral(".png"), saved, messages);
+    saved = SaveGraphicByExtension(*bitmap, NumberedFileName(loaded), QStringLiteral(".png"));
 
     EXPECT_EQ(saved, dir.filePath(QStringLiteral("photo[2].png")));
     EXPECT_EQ(FormatByContent(saved), QStringLiteral("png"));

@@ -4,7 +4,7 @@
 
 #include "SaveTestSupport.h"
 
-#include "picture/saving.h"
+#include "picture/io/saving.h"
 
 #include <QTemporaryDir>
 
@@ -75,10 +75,9 @@ TEST_P(SavedFileReadsBack, WithThePixelsSavedAndThePictureUntouched)
     const auto bitmap = BitmapOf(original);
     const QImage before = bitmap->Image().copy();
     const QString name = dir.filePath(QStringLiteral("снимок 写真") + QString::fromLatin1(c.ext));
-    RecordingMessages messages;
     QString saved;
 
-    SaveGraphicByExtension(*bitmap, name, QStringLiteral(".png"), saved, messages);
+    saved = SaveGraphicByExtension(*bitmap, name, QStringLiteral(".png"));
 
     ASSERT_EQ(saved, name) << "written under the full Unicode name";
     const QImage decoded = c.decoder == Decoder::Qt         ? ReadWithQt(name)

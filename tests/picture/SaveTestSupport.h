@@ -1,12 +1,10 @@
 #pragma once
-// Helpers for the saving tests: pictures to save, a message service that
-// records what it was asked to show, a small file system of its own, and
+// Helpers for the saving tests: pictures to save, a small file system of its own, and
 // independent decoders to read the written files back.
 
 #include "common/TestSupport.h"
-#include "picture/Bitmap.h"
-#include "picture/Error.h"
-#include "picture/MessageService.h"
+#include "picture/model/Bitmap.h"
+#include "picture/model/Error.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -15,15 +13,6 @@
 #include <QTemporaryDir>
 
 #include <memory>
-
-// Answers every box at once and keeps the texts it was asked to show.
-class RecordingMessages : public IMessageService {
-public:
-    void ShowMessage(const QString& text) override { shown.push_back(text); }
-    void ShowError(const QString& text) override { errors.push_back(text); }
-    QStringList shown;
-    QStringList errors;
-};
 
 // A bitmap holding the image (its pixel format follows the image's layout).
 [[nodiscard]] std::unique_ptr<TBitmap> BitmapOf(const QImage& image);

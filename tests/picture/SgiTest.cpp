@@ -2,8 +2,8 @@
 // channels, 8 and 16 bits, rows stored from the bottom up.
 
 #include "FormatFixtures.h"
-#include "picture/Error.h"
 #include "picture/formats/Sgi.h"
+#include "picture/model/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "ReaderRobustness.h"
 #include "common/TestSupport.h"
 #include "picture/formats/Targa.h"
-#include "picture/loading.h"
+#include "picture/io/loading.h"
 
 #include <QBuffer>
 #include <QDir>

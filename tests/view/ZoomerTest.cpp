@@ -1,8 +1,8 @@
 // The zooming view's operations, on a real widget (offscreen platform).
 #include "view/TNTZoomer.h"
 
-#include "picture/Error.h"
 #include "picture/formats/GifImage.h"
+#include "picture/model/Error.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The one-line description that `picconv --info` prints.
 
-#include "picture/Bitmap.h"
+#include "picture/model/Bitmap.h"
 
 #include <QString>
 

@@ -5,11 +5,11 @@
 // Exit code 0 on success; 1 with the message on standard error on failure.
 
 #include "PictureInfo.h"
-#include "picture/Error.h"
-#include "picture/MessageService.h"
-#include "picture/loading.h"
-#include "picture/saving.h"
-#include "picture/saving_names.h"
+#include "picture/io/loading.h"
+#include "picture/io/saving.h"
+#include "picture/io/saving_names.h"
+#include "picture/formats/FormatTable.h"
+#include "picture/model/Error.h"
 
 #include <QGuiApplication>
 #include <QStringList>
@@ -17,13 +17,6 @@
 #include <exception>
 
 namespace {
-// Saving by extension shows the target name first; the tool shows nothing.
-class SilentMessages : public IMessageService {
-public:
-    void ShowMessage(const QString&) override {}
-    void ShowError(const QString&) override {}
-};
-
 // Qt's own warnings (about the session, fonts, ...) would mix with the one
 // line of the result or the error message: the tool keeps quiet about them.
 void DropQtMessage(QtMsgType, const QMessageLogContext&, const QString&) {}
@@ -38,11 +31,9 @@ void Convert(const QString& input, const QString& output)
     const QString ext = WritableExtension(output);
     if (ext.isEmpty())
         throw EPictureError(QStringLiteral("Cannot write %1: the extension names none of %2")
-                                .arg(output, QString::fromUtf16(kSaveExtensions)));
+                                .arg(output, WritableExtensionsText()));
     const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(input);
-    SilentMessages silent;
-    QString written;
-    SaveGraphicByExtension(*bitmap, output, ext, written, silent);
+    SaveGraphicByExtension(*bitmap, output, ext);
 }
 } // namespace
 

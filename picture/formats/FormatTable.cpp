@@ -1,0 +1,156 @@
+#include "FormatTable.h"
+
+#include "EmfWriter.h"
+#include "GifImage.h"
+#include "GifWriter.h"
+#include "Icon.h"
+#include "Jp2Writer.h"
+#include "Jpeg2000Bitmap.h"
+#include "JpegImage.h"
+#include "JpegWriter.h"
+#include "Metafile.h"
+#include "Netpbm.h"
+#include "Pcx.h"
+#include "PngImage.h"
+#include "PngWriter.h"
+#include "Psd.h"
+#include "Sgi.h"
+#include "Targa.h"
+#include "TiffGraphic.h"
+#include "picture/model/Bitmap.h"
+#include "picture/model/dib/Bmp.h"
+
+#include <QIODevice>
+
+namespace {
+constexpr int kJpegQuality = 90;
+constexpr int kPngLevel = 8;
+constexpr int kJpeg2000Quality = 90;
+
+template <class T>
+std::unique_ptr<TGraphic> Make()
+{
+    return std::make_unique<T>();
+}
+
+void WritePngBitmap(const TBitmap& bitmap, QIODevice& out)
+{
+    PngWriteOptions options;
+    options.compressionLevel = kPngLevel;
+    if (bitmap.Transparent() && !bitmap.Image().isNull())
+        options.transparentColor = ToQRgb(bitmap.TransparentColor());
+    WritePng(bitmap.Image(), options, out);
+}
+
+// The writable formats in save-dialog order.
+std::vector<FormatWriter> BuildWriters()
+{
+    return {
+        {QStringLiteral("bmp"), QStringLiteral("Bitmap"),
+         [](const TBitmap& b, QIODevice& out) { WriteBmp(b.Image(), out); }},
+        {QStringLiteral("jpg"), QStringLiteral("JPEG Image"),
+         [](const TBitmap& b, QIODevice& out) { WriteJpeg(b.Image(), kJpegQuality, out); }},
+        {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap},
+        {QStringLiteral("gif"), QStringLiteral("GIF Image"),
+         [](const TBitmap& b, QIODevice& out) { WriteGif(ToGifPalette(b.Image()), out); }},
+        {QStringLiteral("tga"), QStringLiteral("Targa Image"),
+         [](const TBitmap& b, QIODevice& out) { WriteTga(b.Image(), out); }},
+        {QStringLiteral("jp2"), QStringLiteral("JPEG2000"),
+         [](const TBitmap& b, QIODevice& out) { WriteJp2(b.Image(), kJpeg2000Quality, out); }},
+        {QStringLiteral("emf"), QStringLiteral("Enh Metafile"),
+         [](const TBitmap& b, QIODevice& out) { WriteEmf(b.Image(), out); }},
+    };
+}
+
+std::vector<PictureFormat> BuildFormats()
+{
+    const auto writer = [](const char* ext) { return WriterForExtension(QString::fromLatin1(ext)); };
+    const GraphicFactory none = nullptr;
+    const auto exts = [](std::initializer_list<const char*> list) {
+        QStringList out;
+        for (const char* e : list)
+            out << QString::fromLatin1(e);
+        return out;
+    };
+    // The order is the registry's: the kinds of the wider picture library
+    // first, then the PNG, GIF and JPEG 2000 libraries' own entries.
+    return {
+        {QStringLiteral("Windows bitmaps"), exts({"bmp"}), &Make<TBitmap>, writer("bmp")},
+        {QStringLiteral("Windows icons"), exts({"ico"}), &Make<TIcon>},
+        {QStringLiteral("Windows metafiles"), exts({"wmf"}), &Make<TMetafile>},
+        {QStringLiteral("Windows enhanced metafiles"), exts({"emf"}), &Make<TMetafile>, writer("emf")},
+        {QStringLiteral("JPEG images"), exts({"jfif", "jpg", "jpe", "jpeg"}), &Make<TJPEGImage>, writer("jpg")},
+        {QStringLiteral("Autodesk images"), exts({"msk"}), none},
+        {QStringLiteral("Run length encoded Windows bitmaps"), exts({"rle"}), &Make<TBitmap>},
+        {QStringLiteral("Device independent bitmaps"), exts({"dib"}), &Make<TBitmap>},
+        {QStringLiteral("Truevision images"), exts({"tga", "vst", "vda", "win", "icb"}), &Make<TTargaGraphic>,
+         writer("tga")},
+        {QStringLiteral("TIFF images"), exts({"tif", "tiff", "fax"}), &Make<TTIFFGraphic>},
+        {QStringLiteral("Encapsulated Postscript images"), exts({"eps"}), none},
+        {QStringLiteral("ZSoft Paintbrush images"), exts({"pcx", "pcc"}), &Make<TPCXGraphic>},
+        {QStringLiteral("Word 5.x screen capture files"), exts({"scr"}), &Make<TPCXGraphic>},
+        {QStringLiteral("Alias/Wavefront images"), exts({"rpf", "rla"}), none},
+        {QStringLiteral("SGI images"), exts({"sgi", "rgba", "rgb", "bw"}), &Make<TSGIGraphic>},
+        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), &Make<TPSDGraphic>},
+        {QStringLiteral("Portable pixel maps"), exts({"ppm"}), &Make<TPPMGraphic>},
+        {QStringLiteral("Portable gray maps"), exts({"pgm"}), &Make<TPPMGraphic>},
+        {QStringLiteral("Portable bit maps"), exts({"pbm"}), &Make<TPPMGraphic>},
+        {QStringLiteral("Autodesk images"), exts({"cel", "pic"}), none},
+        {QStringLiteral("Kodak Photo-CD images"), exts({"pcd"}), none},
+        {QStringLiteral("GIF images"), exts({"gif"}), &Make<TGIFImage>, writer("gif")},
+        {QStringLiteral("Dr. Halo images"), exts({"cut"}), none},
+        {QStringLiteral("Paintshop Pro images"), exts({"psp"}), none},
+        {QStringLiteral("Paintshop Pro frames"), exts({"pfr"}), none},
+        {QStringLiteral("Paintshop Pro tubes"), exts({"tub"}), none},
+        {QStringLiteral("Portable network graphic images"), exts({"png"}), &Make<TPNGObject>, writer("png")},
+        {QStringLiteral("Arts & Letters thumbnails"), exts({"ged"}), none},
+        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), &Make<TPNGObject>},
+        {QStringLiteral("CompuServe GIF Image"), exts({"GIF"}), &Make<TGIFImage>},
+        {QStringLiteral("JPEG 2000 images"), exts({"jp2"}), &Make<TJpeg2000Bitmap>, writer("jp2")},
+        {QStringLiteral("JPEG 2000 code streams"), exts({"j2k", "jpc"}), &Make<TJpeg2000Bitmap>},
+    };
+}
+} // namespace
+
+const std::vector<FormatWriter>& WritableFormats()
+{
+    static const std::vector<FormatWriter> writers = BuildWriters();
+    return writers;
+}
+
+const std::vector<PictureFormat>& PictureFormats()
+{
+    static const std::vector<PictureFormat> formats = BuildFormats();
+    return formats;
+}
+
+const FormatWriter* WriterForExtension(QStringView extension)
+{
+    for (const FormatWriter& w : WritableFormats())
+        if (w.extension == extension)
+            return &w;
+    return nullptr;
+}
+
+QString WritableExtensionsText()
+{
+    QString text;
+    for (const FormatWriter& w : WritableFormats())
+        text += u'.' + w.extension;
+    return text;
+}
+
+QString WritableFormatsFilter(QStringView descriptionPrefix)
+{
+    QStringList commas;
+    QStringList semicolons;
+    for (const FormatWriter& w : WritableFormats()) {
+        commas << QStringLiteral("*.") + w.extension;
+        semicolons << QStringLiteral("*.") + w.extension;
+    }
+    QString text = descriptionPrefix.toString() + QStringLiteral("All images(") + commas.join(u',') +
+                   QStringLiteral(")|") + semicolons.join(u';');
+    for (const FormatWriter& w : WritableFormats())
+        text += QStringLiteral("|%1%2 (*.%3)|*.%3").arg(descriptionPrefix, w.caption, w.extension);
+    return text;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The table of picture formats: one row per registered kind of picture file,
+// with its extensions, its description, its reader and, for the formats the
+// program can write, its writer. The registry of kinds by extension, the
+// extensions a dropped file may carry, the writable extensions and the file
+// dialogs' filter texts are all derived from it, so a new format is its own
+// reader and writer plus one row here.
+
+#include "picture/model/Graphic.h"
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TBitmap;
+
+// Makes an empty graphic of one kind, which then reads itself from a stream.
+using GraphicFactory = std::unique_ptr<TGraphic> (*)();
+// Writes a bitmap in one format to a device; throws EPictureError on failure.
+using BitmapWriter = void (*)(const TBitmap& bitmap, QIODevice& out);
+
+struct FormatWriter {
+    QString extension; // without the dot: the extension that names the format
+    QString caption;   // its entry in the file dialogs, "JPEG Image"
+    BitmapWriter write = nullptr;
+};
+
+struct PictureFormat {
+    QString description;   // "JPEG images"
+    QStringList extensions; // without the dot, in the registry's own case and order
+    GraphicFactory create = nullptr; // null when no reader stands behind the kind
+    const FormatWriter* writer = nullptr; // null when the format cannot be written
+};
+
+// Every registered kind, in registration order.
+[[nodiscard]] const std::vector<PictureFormat>& PictureFormats();
+
+// The writable formats, in the order the save dialog lists them.
+[[nodiscard]] const std::vector<FormatWriter>& WritableFormats();
+
+// The writer for a lower-case extension without the dot ("jpg"), or null.
+[[nodiscard]] const FormatWriter* WriterForExtension(QStringView extension);
+
+// ".bmp.jpg.png..." over the writable formats, in one text.
+[[nodiscard]] QString WritableExtensionsText();
+
+// The file dialogs' filter text in the program's "text|patterns|..." form:
+// "All images(*.bmp,...)|*.bmp;...|Bitmap (*.bmp)|*.bmp|...". Each
+// description is preceded by descriptionPrefix.
+[[nodiscard]] QString WritableFormatsFilter(QStringView descriptionPrefix = {});

@@ -1,0 +1,10 @@
+#include "TntPicture.h"
+
+#include "picture/formats/Registry.h"
+
+void TTntPicture::LoadFromFile(const QString& fileName)
+{
+    std::unique_ptr<TGraphic> graphic = CreateGraphicForFile(fileName);
+    graphic->LoadFromFile(fileName);
+    TakeGraphic(std::move(graphic));
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Reading picture files: the picture kind by extension, the registry test,
+// and reading a file into a new bitmap.
+
+#include "picture/model/Bitmap.h"
+
+#include <QString>
+#include <memory>
+
+// Makes an empty graphic of one kind; the "picture class" of a file name.
+using TGraphicClass = std::unique_ptr<TGraphic> (*)();
+
+// The picture class for the name's extension, or null.
+[[nodiscard]] TGraphicClass GraphicClassForExtension(const QString& fileName);
+// True when the name's extension occurs in the registry's file mask.
+[[nodiscard]] bool IsRegisteredGraphicFile(const QString& fileName);
+// Reads the file into a new bitmap that the caller owns.
+[[nodiscard]] std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName);

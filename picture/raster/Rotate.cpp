@@ -1,0 +1,53 @@
+// Quarter turns of a bitmap in place.
+#include "raster.h"
+
+#include "PixelRotation.h"
+#include "picture/model/Error.h"
+
+namespace {
+enum class TurnDirection { Left, Right };
+
+void TurnBitmap(TBitmap& bitmap, TurnDirection direction)
+{
+    auto turned = NewBitmap32(kNoFill);
+    turned->SetTransparentColor(bitmap.TransparentColor()); // the colour in effect before the turn
+    if (bitmap.PixelFormat() != pf32bit)
+        bitmap.SetPixelFormat(pf32bit);
+    const QImage& source = bitmap.Image();
+    QImage target;
+    if (!source.isNull()) {
+        const QImage* pixels = &source;
+        QImage converted;
+        if (source.format() != QImage::Format_RGB32 && source.format() != QImage::Format_ARGB32) {
+            converted = source.convertToFormat(QImage::Format_RGB32);
+            pixels = &converted;
+        }
+        target = QImage(pixels->height(), pixels->width(), pixels->format());
+        if (target.isNull())
+            throw EPictureError(QStringLiteral("Out of memory for a bitmap of %1x%2")
+                                    .arg(pixels->height())
+                                    .arg(pixels->width()));
+        const ConstPixelGrid32 from{reinterpret_cast<const std::uint32_t*>(pixels->constBits()),
+                                    pixels->bytesPerLine() / 4, pixels->width(), pixels->height()};
+        const PixelGrid32 to{reinterpret_cast<std::uint32_t*>(target.bits()), target.bytesPerLine() / 4,
+                             target.width(), target.height()};
+        if (direction == TurnDirection::Left)
+            RotatePixelsLeft(from, to);
+        else
+            RotatePixelsRight(from, to);
+    }
+    turned->SetImage(std::move(target));
+    turned->SetPixelFormat(pf32bit);
+    bitmap.AssignBitmap(*turned);
+}
+} // namespace
+
+void RotateBitmapLeft(TBitmap& bitmap)
+{
+    TurnBitmap(bitmap, TurnDirection::Left);
+}
+
+void RotateBitmapRight(TBitmap& bitmap)
+{
+    TurnBitmap(bitmap, TurnDirection::Right);
+}
