@@ -2,6 +2,7 @@
 // good files must give the reference pixels, the bad ones a clear refusal.
 
 #include "ReaderRobustness.h"
+#include "common/ExpectRefused.h"
 #include "common/TestSupport.h"
 #include "picture/model/Bitmap.h"
 #include "picture/model/dib/Bmp.h"
@@ -108,15 +109,8 @@ class BadBmp : public testing::TestWithParam<QString> {};
 
 TEST_P(BadBmp, IsRefusedWithAClearMessage)
 {
-    try {
-        const QImage image = ReadBmp(ReadFixture(GetParam()));
-        ADD_FAILURE() << "read " << image.width() << "x" << image.height();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid bitmap file: ")) ||
-                    e.Message().startsWith(QStringLiteral("Picture too large")) ||
-                    e.Message().startsWith(QStringLiteral("Invalid picture size")))
-            << e.Message().toStdString();
-    }
+    ExpectRefused(ReadFixture(GetParam()), [](const QByteArray& d) { return ReadBmp(d).size(); },
+                  QStringList{QStringLiteral("Invalid bitmap file: ")} + kSizeRefusals);
 }
 
 INSTANTIATE_TEST_SUITE_P(Suite, BadBmp, testing::ValuesIn(SuiteFiles("b")),

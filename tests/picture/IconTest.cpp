@@ -3,6 +3,7 @@
 // bitmap of the size the program draws icons at.
 
 #include "FormatFixtures.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/Icon.h"
 #include "picture/io/loading.h"
 #include "picture/model/Error.h"
@@ -146,25 +147,12 @@ TEST(IconGraphic, SavesTheFileItReadAndClonesAsItsOwnKind)
     EXPECT_EQ(saved, FileBytes(Fixture("mixed.ico")));
 }
 
-struct RefusalCase {
-    const char* name;
-    QByteArray data;
-};
-
 class IconRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(IconRefusal, IsRefusedWithAClearMessage)
 {
-    try {
-        const QImage image = ReadIcon(GetParam().data);
-        ADD_FAILURE() << "read " << image.width() << "x" << image.height();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid icon file: ")) ||
-                    e.Message().startsWith(QStringLiteral("PNG error: ")) ||
-                    e.Message().startsWith(QStringLiteral("Invalid picture size")) ||
-                    e.Message().startsWith(QStringLiteral("Picture too large")))
-            << e.Message().toStdString();
-    }
+    ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadIcon(d).size(); },
+                  QStringList{QStringLiteral("Invalid icon file: "), QStringLiteral("PNG error: ")} + kSizeRefusals);
 }
 
 // A directory of one entry pointing just behind itself, then the entry's bytes.
@@ -206,5 +194,5 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"damaged_png_entry", OneEntry(QByteArray("\x89PNG\r\n\x1a\n") + QByteArray(30, 'x'))},
                     RefusalCase{"bitmap_entry_without_pixels", OneEntry(InfoHeader(16, 16, 32))},
                     RefusalCase{"bitmap_entry_too_wide", OneEntry(InfoHeader(70000, 1, 32) + QByteArray(64, '\0'))}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    RefusalCaseName);
 } // namespace

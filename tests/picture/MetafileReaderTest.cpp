@@ -4,6 +4,7 @@
 
 #include "MetafileBuilders.h"
 #include "ReaderRobustness.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/Metafile.h"
 #include "picture/io/loading.h"
 
@@ -552,14 +553,14 @@ QByteArray WithWord(QByteArray data, qsizetype at, std::uint32_t value)
 
 QByteArray EmfWithRect() { return BuildEmf(40, 30, {Rect(0, 0, 10, 10)}); }
 
-struct RefusalCase {
+struct BuiltRefusalCase {
     const char* name;
     QByteArray (*build)();
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BuiltRefusalCase& c, std::ostream* os) { *os << c.name; }
 
-const RefusalCase kRefusals[] = {
+const BuiltRefusalCase kRefusals[] = {
     {"Empty", [] { return QByteArray(); }},
     {"NotAMetafile", [] { return QByteArray("this is plain text, not a picture"); }},
     {"EmfRecordLongerThanTheFile", [] { return WithWord(EmfWithRect(), 108 + 4, 4000); }},
@@ -593,20 +594,18 @@ const RefusalCase kRefusals[] = {
     {"WmfPlaceableBoxTooLarge", [] { return BuildWmf({}, 1, -32000, 0, 32000, 10); }},
 };
 
-class MetafileRefusal : public testing::TestWithParam<RefusalCase> {};
+class MetafileRefusal : public testing::TestWithParam<BuiltRefusalCase> {};
 
 TEST_P(MetafileRefusal, IsRefusedWithAMessage)
 {
-    try {
-        (void)Load(GetParam().build());
-        ADD_FAILURE() << "read without complaint";
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_FALSE(e.Message().isEmpty());
-    }
+    ExpectRefused(GetParam().build(), [](const QByteArray& d) {
+        const auto metafile = Load(d);
+        return QSize(metafile->Width(), metafile->Height());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Damage, MetafileRefusal, testing::ValuesIn(kRefusals),
-                         [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<BuiltRefusalCase>& info) { return std::string(info.param.name); });
 
 TEST(MetafileReader, AFailedLoadKeepsThePictureThatWasThere)
 {

@@ -2,6 +2,7 @@
 // with Qt's own reader of these files.
 
 #include "FormatFixtures.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/Netpbm.h"
 #include "picture/model/Error.h"
 
@@ -86,21 +87,11 @@ TEST(NetpbmGraphic, LoadsAsItsOwnKind)
     EXPECT_STREQ(graphic.Clone()->ClassName(), "TPPMGraphic");
 }
 
-struct RefusalCase {
-    const char* name;
-    QByteArray data;
-};
-
 class NetpbmRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(NetpbmRefusal, IsRefusedWithAClearMessage)
 {
-    try {
-        const QImage image = ReadNetpbm(GetParam().data);
-        ADD_FAILURE() << "read " << image.width() << "x" << image.height();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_FALSE(e.Message().isEmpty());
-    }
+    ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadNetpbm(d).size(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -119,5 +110,5 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"text_too_short", QByteArray("P3 60000 6000 255\n1 2 3")},
                     RefusalCase{"text_sample_not_a_number", QByteArray("P2 2 1 255 1 x")},
                     RefusalCase{"bit_neither_0_nor_1", QByteArray("P1 2 1 0 2")}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    RefusalCaseName);
 } // namespace

@@ -3,6 +3,7 @@
 // than they hold.
 
 #include "FormatFixtures.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/Pcx.h"
 #include "picture/model/Error.h"
 
@@ -107,24 +108,12 @@ TEST(PcxGraphic, LoadsAsItsOwnKindAndKeepsItsPixelFormat)
     EXPECT_STREQ(graphic.Clone()->ClassName(), "TPCXGraphic");
 }
 
-struct RefusalCase {
-    const char* name;
-    QByteArray data;
-};
-
 class PcxRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(PcxRefusal, IsRefusedWithAMessageNamingTheFormat)
 {
-    try {
-        const QImage image = ReadPcx(GetParam().data);
-        ADD_FAILURE() << "read " << image.width() << "x" << image.height();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid PCX file: ")) ||
-                    e.Message().startsWith(QStringLiteral("Invalid picture size")) ||
-                    e.Message().startsWith(QStringLiteral("Picture too large")))
-            << e.Message().toStdString();
-    }
+    ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadPcx(d).size(); },
+                  QStringList{QStringLiteral("Invalid PCX file: ")} + kSizeRefusals);
 }
 
 QByteArray WithByte(QByteArray data, int at, int value)
@@ -147,5 +136,5 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"runs_too_short_for_the_size", Header(4000, 4000, 8, 3, 4000) + QByteArray(300, 'a')},
                     RefusalCase{"plain_too_short_for_the_size", Header(40, 40, 8, 3, 40, 0) + QByteArray(4799, 'a')},
                     RefusalCase{"runs_end_early", Header(4, 4, 8, 1, 4) + QByteArray::fromHex("c4 01 c4 02 c4")}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    RefusalCaseName);
 } // namespace

@@ -2,6 +2,7 @@
 // bits, raw and PackBits rows, and documents whose layers come first.
 
 #include "FormatFixtures.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/Psd.h"
 #include "picture/model/Error.h"
 
@@ -110,24 +111,12 @@ TEST(PsdGraphic, LoadsAsItsOwnKind)
     EXPECT_STREQ(graphic.Clone()->ClassName(), "TPSDGraphic");
 }
 
-struct RefusalCase {
-    const char* name;
-    QByteArray data;
-};
-
 class PsdRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(PsdRefusal, IsRefusedWithAMessageNamingTheFormat)
 {
-    try {
-        const QImage image = ReadPsd(GetParam().data);
-        ADD_FAILURE() << "read " << image.width() << "x" << image.height();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid Photoshop file: ")) ||
-                    e.Message().startsWith(QStringLiteral("Invalid picture size")) ||
-                    e.Message().startsWith(QStringLiteral("Picture too large")))
-            << e.Message().toStdString();
-    }
+    ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadPsd(d).size(); },
+                  QStringList{QStringLiteral("Invalid Photoshop file: ")} + kSizeRefusals);
 }
 
 QByteArray Version2()
@@ -160,5 +149,5 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"row_runs_end_early", Document(1, 4, 1, 8, 1, {}, 1, QByteArray::fromHex("0002 fe00"))},
         RefusalCase{"resources_past_the_end",
                     Document(1, 1, 1, 8, 1, {}, 0, {}).first(34) + QByteArray::fromHex("7fffffff")}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    RefusalCaseName);
 } // namespace

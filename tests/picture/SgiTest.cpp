@@ -2,6 +2,7 @@
 // channels, 8 and 16 bits, rows stored from the bottom up.
 
 #include "FormatFixtures.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/Sgi.h"
 #include "picture/model/Error.h"
 
@@ -134,23 +135,12 @@ TEST(SgiGraphic, LoadsAsItsOwnKind)
     EXPECT_STREQ(graphic.Clone()->ClassName(), "TSGIGraphic");
 }
 
-struct RefusalCase {
-    const char* name;
-    QByteArray data;
-};
-
 class SgiRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(SgiRefusal, IsRefusedWithAMessageNamingTheFormat)
 {
-    try {
-        const QImage image = ReadSgi(GetParam().data);
-        ADD_FAILURE() << "read " << image.width() << "x" << image.height();
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_TRUE(e.Message().startsWith(QStringLiteral("Invalid SGI file: ")) ||
-                    e.Message().startsWith(QStringLiteral("Invalid picture size")))
-            << e.Message().toStdString();
-    }
+    ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadSgi(d).size(); },
+                  {QStringLiteral("Invalid SGI file: "), QStringLiteral("Invalid picture size")});
 }
 
 QByteArray WithColourMap(int kind)
@@ -178,5 +168,5 @@ INSTANTIATE_TEST_SUITE_P(
                                 Header(1, 1, 2, 1, 1, 1) + Be32(99999) + Be32(2) + QByteArray::fromHex("0101")},
                     RefusalCase{"row_ends_early",
                                 Header(1, 1, 2, 4, 1, 1) + Be32(520) + Be32(3) + QByteArray::fromHex("0201 00 00")}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    RefusalCaseName);
 } // namespace

@@ -2,6 +2,7 @@
 // origins, and the run-length-encoded files the writer makes.
 
 #include "ReaderRobustness.h"
+#include "common/ExpectRefused.h"
 #include "common/TestSupport.h"
 #include "picture/formats/Targa.h"
 #include "picture/io/loading.h"
@@ -108,16 +109,11 @@ TEST(TargaReader, RunsMayCrossRowEnds)
     EXPECT_EQ(image.pixel(2, 0), qRgb(0, 0, 255));
 }
 
-struct RefusalCase {
-    const char* name;
-    QByteArray data;
-};
-
 class TargaRefusal : public testing::TestWithParam<RefusalCase> {};
 
 TEST_P(TargaRefusal, IsRefusedBeforeAnythingIsAllocated)
 {
-    EXPECT_THROW((void)ReadTga(GetParam().data), EInvalidGraphic);
+    ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadTga(d).size(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RefusalCase{"short_plain", Tga(2, 24, 255, 255, 0, QByteArray(100, '\0'))},
                     RefusalCase{"short_rle", Tga(10, 32, 255, 255, 0, QByteArray(100, '\0'))},
                     RefusalCase{"empty", QByteArray()}),
-    [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+    RefusalCaseName);
 
 struct WriteCase {
     const char* name;
