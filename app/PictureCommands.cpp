@@ -14,14 +14,13 @@
 #include <QFileInfo>
 
 namespace {
-const QString kClipboardName = QStringLiteral("Clipboard image");
 const QString kDefaultSaveExt = QStringLiteral(".bmp");
 
 // The folder that "Save As..." opens: the current file's folder, or none for
 // a picture that came from no file.
 [[nodiscard]] QString InitialFolderOf(const QString& currentFileName)
 {
-    if (currentFileName.isEmpty() || currentFileName == kClipboardName)
+    if (currentFileName.isEmpty() || currentFileName == kClipboardImageName)
         return {};
     return QFileInfo(currentFileName).absolutePath();
 }
@@ -131,12 +130,10 @@ void TForm1::Pasteimage1Click()
     std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
     if (!pasted)
         return;
-    FileList.clear();
-    CurrentFileName = kClipboardName;
-    FileIndex = 0;
+    files_.TakeClipboardPicture();
     BList.Clear();
     BackImage->Picture().TakeGraphic(std::move(pasted));
-    SetStatusLine(0);
+    SetStatusLine();
     TntFormResize();
 }
 
@@ -151,11 +148,9 @@ void TForm1::Replaceimage1Click()
 
 void TForm1::Clear1Click()
 {
-    FileList.clear();
-    FileIndex = 0;
+    files_.Clear();
     BList.Clear();
-    CurrentFileName.clear();
-    SetStatusLine(0);
+    SetStatusLine();
     BackImage->Picture().SetGraphic(nullptr);
     LoadDefaultPicture();
     TntFormResize();
@@ -174,9 +169,9 @@ void TForm1::Save2Click()
     const TBitmap& picture = BackImage->Picture().Bitmap();
     if (picture.Empty())
         return;
-    if (QFileInfo(CurrentFileName).isFile()) {
+    if (QFileInfo(CurrentFileName()).isFile()) {
         // Never the loaded file itself: the first free numbered name beside it.
-        const QString target = NumberedFileName(CurrentFileName);
+        const QString target = NumberedFileName(CurrentFileName());
         messages_.ShowMessage(target);
         SaveGraphicByExtension(picture, target, kDefaultSaveExt);
         return;
@@ -195,7 +190,7 @@ void TForm1::Save1Click()
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FilterFromPairs(WritableFormatsFilter()));
     dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    const QString folder = InitialFolderOf(CurrentFileName);
+    const QString folder = InitialFolderOf(CurrentFileName());
     if (!folder.isEmpty())
         dialog.setDirectory(folder);
     // The dialog asks before it replaces an existing file.

@@ -119,8 +119,8 @@ void TForm1::TntFormCreate()
 {
     // Qt widgets paint through a back buffer already: double buffering is on.
     LoadDefaultPicture();
-    FileList.clear();
-    SetStatusLine(FileIndex);
+    files_.Clear();
+    SetStatusLine();
 }
 
 void TForm1::LoadDefaultPicture()
@@ -135,11 +135,7 @@ void TForm1::LoadDefaultPicture()
 
 QString TForm1::StatusText() const { return statusText_->text(); }
 
-void TForm1::SetStatusLine(int n)
-{
-    statusText_->setText(
-        QStringLiteral("[%1/%2] Loaded file: %3").arg(n).arg(FileList.size()).arg(CurrentFileName));
-}
+void TForm1::SetStatusLine() { statusText_->setText(files_.StatusText()); }
 
 void TForm1::TntFormResize()
 {
@@ -160,7 +156,7 @@ void TForm1::TntPopupMenu1Popup()
     Copy1->setEnabled(Resize1->isEnabled());
     Capture1->setEnabled(Resize1->isEnabled() && DOG_Form && DOG_Form->isVisible());
     Pasteimage1->setEnabled(ClipboardHasPicture());
-    Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName.isEmpty());
+    Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName().isEmpty());
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
