@@ -12,7 +12,9 @@
 
 namespace {
 // Shows the busy cursor while a picture is read and prepared; a large file
-// takes long enough for the user to wonder whether the drop arrived.
+// takes long enough for the user to wonder whether the drop arrived. Showing
+// it lets queued events other than user input through (drops among them);
+// the window refuses those while it loads.
 class BusyCursor {
 public:
     BusyCursor()
@@ -63,8 +65,9 @@ void TForm1::DFTDrop(QStringList names)
         LoadPictureFile(*first);
 }
 
-void TForm1::LoadPictureFile(const QString& fileName)
+void TForm1::LoadPictureFile(QString fileName)
 {
+    const TBusyScope loading(busy_, TBusyWith::Loading);
     BusyCursor busy;
     files_.LoadStarted();
     SetStatusLine();
@@ -91,9 +94,11 @@ void TForm1::TntFormKeyDown(int key, Qt::KeyboardModifiers shift)
         LoadPictureFile(*next);
 }
 
+// While the window is busy a drag is refused, and the drag cursor shows that
+// nothing can be dropped.
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (AcceptableDrop(event))
+    if (busy_ == TBusyWith::Nothing && AcceptableDrop(event))
         ChooseDropAction(event);
     else
         event->ignore();
@@ -101,7 +106,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptableDrop(event))
+    if (busy_ == TBusyWith::Nothing && AcceptableDrop(event))
         ChooseDropAction(event);
     else
         event->ignore();
@@ -110,7 +115,8 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
 void TForm1::dropEvent(QDropEvent* event)
 {
     QStringList names = LocalFilesOf(event->mimeData());
-    if (!(event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) || names.isEmpty()) {
+    if (busy_ != TBusyWith::Nothing || !(event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) ||
+        names.isEmpty()) {
         event->ignore();
         return;
     }

@@ -37,12 +37,13 @@ TForm1::TForm1(IMessageService& messages) : messages_(messages), dispatch_(messa
     BackImage->SetAutoSize(true);
     BackImage->SetCenter(true);
     BackImage->resize(800, 600);
-    BackImage->OnDblClick = dispatch_.Wrap([this](TZoomer&) { BackImageDblClick(); });
-    BackImage->OnMouseDown = dispatch_.Wrap([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-        BackImageMouseDown(b, s, x, y);
-    });
-    BackImage->OnMouseMove =
-        dispatch_.Wrap([this](Qt::KeyboardModifiers s, int x, int y) { BackImageMouseMove(s, x, y); });
+    BackImage->OnDblClick = [this](TZoomer&) { RunUnlessBusy([this] { BackImageDblClick(); }); };
+    BackImage->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+        RunUnlessBusy([&] { BackImageMouseDown(b, s, x, y); });
+    };
+    BackImage->OnMouseMove = [this](Qt::KeyboardModifiers s, int x, int y) {
+        RunUnlessBusy([&] { BackImageMouseMove(s, x, y); });
+    };
     BackImage->OnMouseUp = dispatch_.Wrap([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
         BackImageMouseUp(b, s, x, y);
     });
@@ -73,8 +74,19 @@ TForm1::~TForm1() = default;
 QAction* TForm1::AddItem(const QString& caption, const QKeySequence& shortcut, bool shown,
                          void (TForm1::*handler)())
 {
-    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown,
-                          [this, handler] { (this->*handler)(); });
+    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown, [this, handler] {
+        // A command that reaches the window while it is busy is dropped: the
+        // keys of the user wait in the queue until the work is done, so only
+        // a command sent from inside the work itself could arrive here.
+        if (busy_ == TBusyWith::Nothing)
+            (this->*handler)();
+    });
+}
+
+void TForm1::RunUnlessBusy(const std::function<void()>& handler)
+{
+    if (busy_ == TBusyWith::Nothing)
+        dispatch_.Run(handler);
 }
 
 void TForm1::BuildMenu()
@@ -190,7 +202,7 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    dispatch_.Run([this, key, mods] { TntFormKeyDown(key, mods); });
+    RunUnlessBusy([this, key, mods] { TntFormKeyDown(key, mods); });
     QWidget::keyPressEvent(event);
 }
 
@@ -198,7 +210,7 @@ void TForm1::wheelEvent(QWheelEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
     const int delta = event->angleDelta().y();
-    dispatch_.Run([this, mods, delta] { TntFormMouseWheel(mods, delta); });
+    RunUnlessBusy([this, mods, delta] { TntFormMouseWheel(mods, delta); });
     event->accept();
 }
 

@@ -5,6 +5,7 @@
 // window's design, the menu and its enabling rules, and the caption. The
 // names of the components and handlers are the program's design names.
 
+#include "BusyState.h"
 #include "FileList.h"
 #include "gui/CommandDispatch.h"
 #include "picture/model/Rect.h"
@@ -13,6 +14,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -67,6 +70,8 @@ public:
     bool Dragging = false;
     TPoint LastMousePos;
 
+    // What the window is in the middle of; drops and commands wait for Nothing.
+    [[nodiscard]] TBusyWith Busy() const { return busy_; }
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] TCommandDispatch& Dispatch() { return dispatch_; }
     [[nodiscard]] IMessageService& Messages() { return messages_; }
@@ -86,7 +91,8 @@ public:
     // File list and navigation.
     // The drop handler: the dropped names, in the drop's order.
     void DFTDrop(QStringList names);
-    void LoadPictureFile(const QString& fileName);
+    // The name is taken by value: a drop must not pull it from under the load.
+    void LoadPictureFile(QString fileName);
     void TntFormKeyDown(int key, Qt::KeyboardModifiers shift);
 
     // Picture commands.
@@ -129,12 +135,15 @@ protected:
 private:
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TForm1::*handler)());
     void BuildMenu();
+    // Runs the handler through the dispatch unless the window is busy.
+    void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
     TDOG_Form* DOG_Form = nullptr;        // the mark window
     TFileList files_;
+    TBusyWith busy_ = TBusyWith::Nothing;
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;
     bool shownOnce_ = false;
