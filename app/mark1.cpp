@@ -159,16 +159,34 @@ void TForm1::TntFormResize()
                        .arg(BackImage->Proportional() ? QStringLiteral("P") : QString()));
 }
 
-void TForm1::TntPopupMenu1Popup()
+void TForm1::TntPopupMenu1Popup() { ApplyEnablingRules(TPictureRead::ThroughTheAccessor); }
+
+void TForm1::ApplyEnablingRules(TPictureRead read)
 {
+    // The accessor replaces a picture of another kind with an empty bitmap,
+    // so such a picture counts as empty either way.
+    const auto* held = dynamic_cast<const TBitmap*>(BackImage->Picture().Graphic());
+    const bool hasPicture = read == TPictureRead::ThroughTheAccessor ? !BackImage->Picture().Bitmap().Empty()
+                                                                     : held && !held->Empty();
     UNDO1->setEnabled(BList.Count() > 0);
-    Resize1->setEnabled(!BackImage->Picture().Bitmap().Empty());
+    Resize1->setEnabled(hasPicture);
     Save1->setEnabled(Resize1->isEnabled());
     Save2->setEnabled(Resize1->isEnabled());
     Copy1->setEnabled(Resize1->isEnabled());
     Capture1->setEnabled(Resize1->isEnabled() && DOG_Form && DOG_Form->isVisible());
     Pasteimage1->setEnabled(ClipboardHasPicture());
     Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName().isEmpty());
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // Qt offers every key to the window before it looks for a shortcut. The
+    // rules run then too, so a shortcut runs its command exactly when the
+    // rule says so now, not as the menu was when it last opened. They run
+    // without the accessor: a key leaves the start-up emblem in place.
+    if (event->type() == QEvent::ShortcutOverride)
+        dispatch_.Run([this] { ApplyEnablingRules(TPictureRead::LeavingItAsItIs); });
+    return QWidget::event(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)

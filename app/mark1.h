@@ -123,6 +123,7 @@ public:
     void CC1Click();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -135,6 +136,11 @@ protected:
 private:
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TForm1::*handler)());
     void BuildMenu();
+    // How the enabling rules look at the picture: through the bitmap
+    // accessor, as opening the menu does, or without it, which gives the same
+    // answers and leaves a picture of another kind (the emblem) in place.
+    enum class TPictureRead { ThroughTheAccessor, LeavingItAsItIs };
+    void ApplyEnablingRules(TPictureRead read);
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
