@@ -42,7 +42,9 @@ void TForm1::Deflate1Click()
 
 void TForm1::TntFormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)
 {
-    if (!(shift & Qt::ControlModifier))
+    // A sideways wheel or swipe has no vertical turn and does nothing, with
+    // Ctrl held or not.
+    if (!(shift & Qt::ControlModifier) || wheelDelta == 0)
         return;
     // A turn towards the user zooms in; the item runs only while enabled.
     if (wheelDelta <= 0)

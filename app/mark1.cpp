@@ -227,7 +227,7 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 void TForm1::wheelEvent(QWheelEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const int delta = event->angleDelta().y();
+    const int delta = event->angleDelta().y(); // the vertical wheel's turn
     RunUnlessBusy([this, mods, delta] { TntFormMouseWheel(mods, delta); });
     event->accept();
 }

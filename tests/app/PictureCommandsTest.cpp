@@ -75,6 +75,23 @@ TEST_F(PictureCommands, CtrlWheelTowardsTheUserZoomsInAndThePlainWheelDoesNothin
     EXPECT_TRUE(WaitUntil([&] { return View().ZoomPercent() == 100; })) << View().ZoomPercent();
 }
 
+TEST_F(PictureCommands, ASidewaysWheelDoesNothingWithCtrlOrWithout)
+{
+    Show(SolidImage(100, 100, Qt::red));
+    XMouseTo({400, 300});
+    // X buttons 6 and 7 are the wheel turned left and right: no vertical turn.
+    for (const char* button : {"6", "7"}) {
+        Xdotool({QStringLiteral("click"), QString::fromLatin1(button)});
+        Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                 QString::fromLatin1(button), QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    }
+    // Events arrive in order: once the turn away with Ctrl has zoomed out,
+    // the sideways ones before it have been handled.
+    Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), QStringLiteral("4"),
+             QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(WaitUntil([&] { return View().ZoomPercent() == 99; })) << View().ZoomPercent();
+}
+
 TEST_F(PictureCommands, LeftDragPansAndRightDragDoesNot)
 {
     Show(SolidImage(2000, 1500, Qt::red));
