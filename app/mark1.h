@@ -141,6 +141,10 @@ private:
     // answers and leaves a picture of another kind (the emblem) in place.
     enum class TPictureRead { ThroughTheAccessor, LeavingItAsItIs };
     void ApplyEnablingRules(TPictureRead read);
+    // Writes the picture under the name, or under the one its extension
+    // leads to (default ".bmp"), after showing the name written; asks first
+    // when that is another name and a file of it exists.
+    void SaveUnder(const QString& fileName);
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
