@@ -13,6 +13,9 @@ constexpr int kGrabPauseMs = 500;
 
 void TForm1::Capture1Click()
 {
+    // The pause lets events through; drops and commands wait until the grab
+    // has become the picture.
+    const TBusyScope applying(busy_, TBusyWith::Applying);
     TPicture& picture = BackImage->Picture();
     BList.Push(picture.Bitmap(), kUndoEntryName, 0);
     if (BackImage->Proportional()) {
@@ -42,6 +45,7 @@ void TForm1::Capture1Click()
 
 void TForm1::CC1Click()
 {
+    const TBusyScope capturing(busy_, TBusyWith::Capturing);
     TPicture& picture = BackImage->Picture();
     BList.Push(picture.Bitmap(), kUndoEntryName, 0);
     // The window's own drawing of the view's area: the picture at its zoom and

@@ -12,7 +12,9 @@
 
 namespace {
 // Shows the busy cursor while a picture is read and prepared; a large file
-// takes long enough for the user to wonder whether the drop arrived.
+// takes long enough for the user to wonder whether the drop arrived. Showing
+// it lets queued events other than user input through (drops among them);
+// the window refuses those while it loads.
 class BusyCursor {
 public:
     BusyCursor()
@@ -55,30 +57,20 @@ void ChooseDropAction(QDropEvent* event)
 }
 } // namespace
 
-void TForm1::DFTDrop(const QStringList& names)
+void TForm1::DFTDrop(QStringList names)
 {
-    FileList.clear();
-    FileIndex = 0;
+    const std::optional<QString> first = files_.Drop(names);
     BList.Clear();
-    if (names.isEmpty())
-        return;
-    if (IsFolder(names.first())) {
-        ScanFolder(names.first(), FileList);
-    } else {
-        for (const QString& name : names)
-            if (PassesExtensionTest(name))
-                FileList.append(name);
-    }
-    if (FileList.isEmpty())
-        return; // the picture, its name and the status line stay
-    LoadPictureFile(FileList.at(FileIndex));
+    if (first)
+        LoadPictureFile(*first);
 }
 
-void TForm1::LoadPictureFile(const QString& fileName)
+void TForm1::LoadPictureFile(QString fileName)
 {
+    const TBusyScope loading(busy_, TBusyWith::Loading);
     BusyCursor busy;
-    CurrentFileName.clear();
-    SetStatusLine(FileIndex);
+    files_.LoadStarted();
+    SetStatusLine();
     TTntPicture& picture = BackImage->Picture();
     picture.SetGraphic(nullptr);
     try {
@@ -88,8 +80,8 @@ void TForm1::LoadPictureFile(const QString& fileName)
         // without a name; the page keys go on from here.
         return;
     }
-    CurrentFileName = fileName;
-    SetStatusLine(FileIndex + 1);
+    files_.LoadSucceeded(fileName);
+    SetStatusLine();
     // The view holds a plain bitmap of whatever kind was read.
     picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
     BackImage->ResetView();
@@ -98,35 +90,15 @@ void TForm1::LoadPictureFile(const QString& fileName)
 
 void TForm1::TntFormKeyDown(int key, Qt::KeyboardModifiers shift)
 {
-    if (FileList.size() < 2 || (shift & Qt::ControlModifier))
-        return;
-    const int last = static_cast<int>(FileList.size()) - 1;
-    switch (key) {
-    case Qt::Key_PageDown:
-        if (FileIndex >= last)
-            return;
-        ++FileIndex;
-        break;
-    case Qt::Key_PageUp:
-        if (FileIndex <= 0)
-            return;
-        --FileIndex;
-        break;
-    case Qt::Key_Home:
-        FileIndex = 0;
-        break;
-    case Qt::Key_End:
-        FileIndex = last;
-        break;
-    default:
-        return;
-    }
-    LoadPictureFile(FileList.at(FileIndex));
+    if (const std::optional<QString> next = files_.Step(key, shift))
+        LoadPictureFile(*next);
 }
 
+// While the window is busy a drag is refused, and the drag cursor shows that
+// nothing can be dropped.
 void TForm1::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (AcceptableDrop(event))
+    if (busy_ == TBusyWith::Nothing && AcceptableDrop(event))
         ChooseDropAction(event);
     else
         event->ignore();
@@ -134,7 +106,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
 
 void TForm1::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (AcceptableDrop(event))
+    if (busy_ == TBusyWith::Nothing && AcceptableDrop(event))
         ChooseDropAction(event);
     else
         event->ignore();
@@ -142,11 +114,12 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
 
 void TForm1::dropEvent(QDropEvent* event)
 {
-    const QStringList names = LocalFilesOf(event->mimeData());
-    if (!(event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) || names.isEmpty()) {
+    QStringList names = LocalFilesOf(event->mimeData());
+    if (busy_ != TBusyWith::Nothing || !(event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) ||
+        names.isEmpty()) {
         event->ignore();
         return;
     }
     ChooseDropAction(event);
-    dispatch_.Run([this, &names] { DFTDrop(names); });
+    dispatch_.Run([this, &names] { DFTDrop(std::move(names)); });
 }

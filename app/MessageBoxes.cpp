@@ -12,3 +12,10 @@ void TMessageBoxes::ShowError(const QString& text)
 {
     QMessageBox::critical(QApplication::activeWindow(), QApplication::applicationName(), text);
 }
+
+bool AskToReplace(QWidget* parent, const QString& fileName)
+{
+    const QString question = QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(fileName);
+    return QMessageBox::question(parent, QApplication::applicationName(), question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}

@@ -9,3 +9,6 @@ public:
     void ShowMessage(const QString& text) override;
     void ShowError(const QString& text) override;
 };
+
+// Asks whether an existing file may be replaced; true only for "Yes".
+[[nodiscard]] bool AskToReplace(QWidget* parent, const QString& fileName);

@@ -1,31 +1,11 @@
 // The picture commands: zoom, pan, fit, resize, rotate, undo, clipboard,
-// clear, background colour, save.
+// clear, background colour. Saving has a file of its own.
 #include "mark1.h"
 
 #include "gui/ClipboardPicture.h"
-#include "gui/DialogFilter.h"
-#include "gui/MessageService.h"
-#include "picture/formats/FormatTable.h"
-#include "picture/io/saving.h"
 #include "picture/raster/raster.h"
 
 #include <QColorDialog>
-#include <QFileDialog>
-#include <QFileInfo>
-
-namespace {
-const QString kClipboardName = QStringLiteral("Clipboard image");
-const QString kDefaultSaveExt = QStringLiteral(".bmp");
-
-// The folder that "Save As..." opens: the current file's folder, or none for
-// a picture that came from no file.
-[[nodiscard]] QString InitialFolderOf(const QString& currentFileName)
-{
-    if (currentFileName.isEmpty() || currentFileName == kClipboardName)
-        return {};
-    return QFileInfo(currentFileName).absolutePath();
-}
-} // namespace
 
 void TForm1::Inflate1Click()
 {
@@ -43,7 +23,9 @@ void TForm1::Deflate1Click()
 
 void TForm1::TntFormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)
 {
-    if (!(shift & Qt::ControlModifier))
+    // A sideways wheel or swipe has no vertical turn and does nothing, with
+    // Ctrl held or not.
+    if (!(shift & Qt::ControlModifier) || wheelDelta == 0)
         return;
     // A turn towards the user zooms in; the item runs only while enabled.
     if (wheelDelta <= 0)
@@ -131,12 +113,10 @@ void TForm1::Pasteimage1Click()
     std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
     if (!pasted)
         return;
-    FileList.clear();
-    CurrentFileName = kClipboardName;
-    FileIndex = 0;
+    files_.TakeClipboardPicture();
     BList.Clear();
     BackImage->Picture().TakeGraphic(std::move(pasted));
-    SetStatusLine(0);
+    SetStatusLine();
     TntFormResize();
 }
 
@@ -151,11 +131,9 @@ void TForm1::Replaceimage1Click()
 
 void TForm1::Clear1Click()
 {
-    FileList.clear();
-    FileIndex = 0;
+    files_.Clear();
     BList.Clear();
-    CurrentFileName.clear();
-    SetStatusLine(0);
+    SetStatusLine();
     BackImage->Picture().SetGraphic(nullptr);
     LoadDefaultPicture();
     TntFormResize();
@@ -167,41 +145,4 @@ void TForm1::Background1Click()
     dialog.setObjectName(QStringLiteral("CD1"));
     if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
         SetColor(FromQColor(dialog.selectedColor()));
-}
-
-void TForm1::Save2Click()
-{
-    const TBitmap& picture = BackImage->Picture().Bitmap();
-    if (picture.Empty())
-        return;
-    if (QFileInfo(CurrentFileName).isFile()) {
-        // Never the loaded file itself: the first free numbered name beside it.
-        const QString target = NumberedFileName(CurrentFileName);
-        messages_.ShowMessage(target);
-        SaveGraphicByExtension(picture, target, kDefaultSaveExt);
-        return;
-    }
-    Save1->trigger();
-}
-
-void TForm1::Save1Click()
-{
-    const TBitmap& picture = BackImage->Picture().Bitmap();
-    if (picture.Empty())
-        return;
-    QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SPD"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters(FilterFromPairs(WritableFormatsFilter()));
-    dialog.setDefaultSuffix(QStringLiteral("jpg"));
-    const QString folder = InitialFolderOf(CurrentFileName);
-    if (!folder.isEmpty())
-        dialog.setDirectory(folder);
-    // The dialog asks before it replaces an existing file.
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString target = dialog.selectedFiles().constFirst();
-    messages_.ShowMessage(target);
-    SaveGraphicByExtension(picture, target, kDefaultSaveExt);
 }

@@ -1,12 +1,29 @@
 #include "ScreenGrab.h"
 
-#include <QCoreApplication>
+#include "picture/model/Error.h"
+
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
+
+namespace {
+[[nodiscard]] QString ScreenReadError(const QRect& part)
+{
+    if (QGuiApplication::platformName() == u"xcb")
+        return QStringLiteral("The screen could not be read at %1, %2 (%3 x %4 pixels); the picture is unchanged.")
+            .arg(part.x())
+            .arg(part.y())
+            .arg(part.width())
+            .arg(part.height());
+    return QStringLiteral("This desktop does not let programs read the screen, so the mark cannot be applied from "
+                          "it; the picture is unchanged. Run the program on an X11 desktop, or under XWayland.");
+}
+} // namespace
 
 void GrabScreenRect(const TRect& rect, TBitmap& bitmap)
 {
@@ -29,7 +46,7 @@ void GrabScreenRect(const TRect& rect, TBitmap& bitmap)
         const QRect local = part.translated(-screen->geometry().topLeft());
         const QPixmap grab = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
         if (grab.isNull())
-            continue;
+            throw EPictureError(ScreenReadError(part));
         const QPoint at = part.topLeft() - wanted.topLeft();
         painter.drawPixmap(QRect(at, part.size()), grab);
     }
@@ -46,9 +63,11 @@ TRect ClientRectToScreen(const QWidget& widget, const TRect& rect)
 
 void PauseForRepaints(int milliseconds)
 {
-    QDeadlineTimer deadline(milliseconds);
+    // A timer may end a little early; the deadline makes the pause whole.
+    const QDeadlineTimer deadline(milliseconds, Qt::PreciseTimer);
     while (!deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents,
-                                        static_cast<int>(std::max<qint64>(1, deadline.remainingTime())));
+        QEventLoop loop;
+        QTimer::singleShot(std::max<qint64>(1, deadline.remainingTime()), Qt::PreciseTimer, &loop, &QEventLoop::quit);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 }

@@ -9,12 +9,16 @@ class QWidget;
 // Sizes the bitmap to the rectangle (screen coordinates) and fills it with
 // the screen's pixels there, as the user sees them: windows above included,
 // with the compositor's translucency and shapes applied. Parts of the
-// rectangle that no screen covers come out black.
+// rectangle that no screen covers come out black. A screen that covers part
+// of the rectangle and gives nothing back raises EPictureError, the bitmap
+// unchanged: a desktop that lets no program read the screen (native Wayland)
+// must not turn the picture black.
 void GrabScreenRect(const TRect& rect, TBitmap& bitmap);
 
 // A rectangle of the widget's coordinates in screen coordinates.
 [[nodiscard]] TRect ClientRectToScreen(const QWidget& widget, const TRect& rect);
 
-// Waits for the given time without taking user input, letting pending
-// repaints (a menu that has just closed, say) reach the screen first.
+// Waits at least the given time in a local event loop that takes no user
+// input, so that pending repaints (a menu that has just closed, say) reach
+// the screen. The loop sleeps until a timer ends it; it does not spin.
 void PauseForRepaints(int milliseconds);

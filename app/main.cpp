@@ -1,4 +1,5 @@
 #include "Program.h"
+#include "StartPlatform.h"
 #include "mark1.h"
 
 #include <QApplication>
@@ -6,10 +7,9 @@
 
 int main(int argc, char* argv[])
 {
-    // Placing windows and reading the screen are X11 facilities: under a
-    // Wayland session run through XWayland unless the user chose otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariable("XDG_SESSION_TYPE") == u"wayland")
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    // Placing windows and reading the screen are X11 facilities: X11
+    // whenever an X display answers, XWayland under a Wayland session.
+    ChooseStartPlatform();
 
     QApplication app(argc, argv);
     // The application name titles message boxes. No display name is set, so

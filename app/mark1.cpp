@@ -37,12 +37,13 @@ TForm1::TForm1(IMessageService& messages) : messages_(messages), dispatch_(messa
     BackImage->SetAutoSize(true);
     BackImage->SetCenter(true);
     BackImage->resize(800, 600);
-    BackImage->OnDblClick = dispatch_.Wrap([this](TZoomer&) { BackImageDblClick(); });
-    BackImage->OnMouseDown = dispatch_.Wrap([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
-        BackImageMouseDown(b, s, x, y);
-    });
-    BackImage->OnMouseMove =
-        dispatch_.Wrap([this](Qt::KeyboardModifiers s, int x, int y) { BackImageMouseMove(s, x, y); });
+    BackImage->OnDblClick = [this](TZoomer&) { RunUnlessBusy([this] { BackImageDblClick(); }); };
+    BackImage->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
+        RunUnlessBusy([&] { BackImageMouseDown(b, s, x, y); });
+    };
+    BackImage->OnMouseMove = [this](Qt::KeyboardModifiers s, int x, int y) {
+        RunUnlessBusy([&] { BackImageMouseMove(s, x, y); });
+    };
     BackImage->OnMouseUp = dispatch_.Wrap([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
         BackImageMouseUp(b, s, x, y);
     });
@@ -73,8 +74,19 @@ TForm1::~TForm1() = default;
 QAction* TForm1::AddItem(const QString& caption, const QKeySequence& shortcut, bool shown,
                          void (TForm1::*handler)())
 {
-    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown,
-                          [this, handler] { (this->*handler)(); });
+    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown, [this, handler] {
+        // A command that reaches the window while it is busy is dropped: the
+        // keys of the user wait in the queue until the work is done, so only
+        // a command sent from inside the work itself could arrive here.
+        if (busy_ == TBusyWith::Nothing)
+            (this->*handler)();
+    });
+}
+
+void TForm1::RunUnlessBusy(const std::function<void()>& handler)
+{
+    if (busy_ == TBusyWith::Nothing)
+        dispatch_.Run(handler);
 }
 
 void TForm1::BuildMenu()
@@ -119,8 +131,8 @@ void TForm1::TntFormCreate()
 {
     // Qt widgets paint through a back buffer already: double buffering is on.
     LoadDefaultPicture();
-    FileList.clear();
-    SetStatusLine(FileIndex);
+    files_.Clear();
+    SetStatusLine();
 }
 
 void TForm1::LoadDefaultPicture()
@@ -135,11 +147,7 @@ void TForm1::LoadDefaultPicture()
 
 QString TForm1::StatusText() const { return statusText_->text(); }
 
-void TForm1::SetStatusLine(int n)
-{
-    statusText_->setText(
-        QStringLiteral("[%1/%2] Loaded file: %3").arg(n).arg(FileList.size()).arg(CurrentFileName));
-}
+void TForm1::SetStatusLine() { statusText_->setText(files_.StatusText()); }
 
 void TForm1::TntFormResize()
 {
@@ -151,16 +159,34 @@ void TForm1::TntFormResize()
                        .arg(BackImage->Proportional() ? QStringLiteral("P") : QString()));
 }
 
-void TForm1::TntPopupMenu1Popup()
+void TForm1::TntPopupMenu1Popup() { ApplyEnablingRules(TPictureRead::ThroughTheAccessor); }
+
+void TForm1::ApplyEnablingRules(TPictureRead read)
 {
+    // The accessor replaces a picture of another kind with an empty bitmap,
+    // so such a picture counts as empty either way.
+    const auto* held = dynamic_cast<const TBitmap*>(BackImage->Picture().Graphic());
+    const bool hasPicture = read == TPictureRead::ThroughTheAccessor ? !BackImage->Picture().Bitmap().Empty()
+                                                                     : held && !held->Empty();
     UNDO1->setEnabled(BList.Count() > 0);
-    Resize1->setEnabled(!BackImage->Picture().Bitmap().Empty());
+    Resize1->setEnabled(hasPicture);
     Save1->setEnabled(Resize1->isEnabled());
     Save2->setEnabled(Resize1->isEnabled());
     Copy1->setEnabled(Resize1->isEnabled());
     Capture1->setEnabled(Resize1->isEnabled() && DOG_Form && DOG_Form->isVisible());
     Pasteimage1->setEnabled(ClipboardHasPicture());
-    Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName.isEmpty());
+    Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName().isEmpty());
+}
+
+bool TForm1::event(QEvent* event)
+{
+    // Qt offers every key to the window before it looks for a shortcut. The
+    // rules run then too, so a shortcut runs its command exactly when the
+    // rule says so now, not as the menu was when it last opened. They run
+    // without the accessor: a key leaves the start-up emblem in place.
+    if (event->type() == QEvent::ShortcutOverride)
+        dispatch_.Run([this] { ApplyEnablingRules(TPictureRead::LeavingItAsItIs); });
+    return QWidget::event(event);
 }
 
 void TForm1::resizeEvent(QResizeEvent* event)
@@ -194,15 +220,15 @@ void TForm1::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
-    dispatch_.Run([this, key, mods] { TntFormKeyDown(key, mods); });
+    RunUnlessBusy([this, key, mods] { TntFormKeyDown(key, mods); });
     QWidget::keyPressEvent(event);
 }
 
 void TForm1::wheelEvent(QWheelEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers();
-    const int delta = event->angleDelta().y();
-    dispatch_.Run([this, mods, delta] { TntFormMouseWheel(mods, delta); });
+    const int delta = event->angleDelta().y(); // the vertical wheel's turn
+    RunUnlessBusy([this, mods, delta] { TntFormMouseWheel(mods, delta); });
     event->accept();
 }
 

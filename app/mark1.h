@@ -2,8 +2,11 @@
 // TForm1: the main window. The view above a status line, the command menu
 // with its shortcuts, the file list, the undo store and the picture commands.
 // The commands live in files of their own by topic; this file holds the
-// window's design, the menu and its enabling rules, and the caption.
+// window's design, the menu and its enabling rules, and the caption. The
+// names of the components and handlers are the program's design names.
 
+#include "BusyState.h"
+#include "FileList.h"
 #include "gui/CommandDispatch.h"
 #include "picture/model/Rect.h"
 #include "undo/BitMapList.h"
@@ -11,6 +14,8 @@
 
 #include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class QAction;
 class QLabel;
@@ -33,37 +38,40 @@ public:
     void SetMarkWindow(TDOG_Form* markWindow) { DOG_Form = markWindow; }
 
     // Components, by their design names.
-    TTNTZoomer* BackImage = nullptr;
-    QStatusBar* SB1 = nullptr;
-    QMenu* TntPopupMenu1 = nullptr;
-    QAction* Inflate1 = nullptr;
-    QAction* Deflate1 = nullptr;
-    QAction* Rotateright1 = nullptr;
-    QAction* RotateLeft1 = nullptr;
-    QAction* Switch1 = nullptr;
-    QAction* Resize1 = nullptr;
-    QAction* Capture1 = nullptr;
-    QAction* Dog1 = nullptr;
-    QAction* CC1 = nullptr;
-    QAction* Proportional1 = nullptr;
-    QAction* Copy1 = nullptr;
-    QAction* Pasteimage1 = nullptr;
-    QAction* Replaceimage1 = nullptr;
-    QAction* Clear1 = nullptr;
-    QAction* Background1 = nullptr;
-    QAction* UNDO1 = nullptr;
-    QAction* Save2 = nullptr;
-    QAction* Save1 = nullptr;
-    TBitMapList BList;
+    TTNTZoomer* BackImage = nullptr;      // the picture view
+    QStatusBar* SB1 = nullptr;            // the status line
+    QMenu* TntPopupMenu1 = nullptr;       // the command menu (right click)
+    QAction* Inflate1 = nullptr;          // zoom in one point (hidden; Down)
+    QAction* Deflate1 = nullptr;          // zoom out one point (hidden; Up)
+    QAction* Rotateright1 = nullptr;      // quarter turn clockwise (hidden; Right)
+    QAction* RotateLeft1 = nullptr;       // quarter turn anticlockwise (hidden; Left)
+    QAction* Switch1 = nullptr;           // focus to the mark window (hidden; Backspace)
+    QAction* Resize1 = nullptr;           // "Resize image"
+    QAction* Capture1 = nullptr;          // "Apply mark to image"
+    QAction* Dog1 = nullptr;              // "Show/hide mark"
+    QAction* CC1 = nullptr;               // "Capture window"
+    QAction* Proportional1 = nullptr;     // "Proportional view"
+    QAction* Copy1 = nullptr;             // "Copy image"
+    QAction* Pasteimage1 = nullptr;       // "Paste new image"
+    QAction* Replaceimage1 = nullptr;     // "Replace image"
+    QAction* Clear1 = nullptr;            // "Clear images"
+    QAction* Background1 = nullptr;       // "Background colour"
+    QAction* UNDO1 = nullptr;             // "UNDO"
+    QAction* Save2 = nullptr;             // "Save": numbered, beside the loaded file
+    QAction* Save1 = nullptr;             // "Save As..."
+    TBitMapList BList;                    // the undo store
 
-    // The file list and the picture on show.
-    TTntStringList FileList;
-    int FileIndex = 0;
-    QString CurrentFileName;
+    // The file list and the picture on show (read only: drops, the page
+    // keys, "Paste new image" and "Clear images" change them).
+    [[nodiscard]] const TTntStringList& FileList() const { return files_.Names(); }
+    [[nodiscard]] int FileIndex() const { return files_.Index(); }
+    [[nodiscard]] const QString& CurrentFileName() const { return files_.CurrentName(); }
     // Panning by dragging.
     bool Dragging = false;
     TPoint LastMousePos;
 
+    // What the window is in the middle of; drops and commands wait for Nothing.
+    [[nodiscard]] TBusyWith Busy() const { return busy_; }
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] TCommandDispatch& Dispatch() { return dispatch_; }
     [[nodiscard]] IMessageService& Messages() { return messages_; }
@@ -77,12 +85,14 @@ public:
     void TntFormResize();
     void TntPopupMenu1Popup();
     void LoadDefaultPicture();
-    // "[%d/%d] Loaded file: %s" with N, the list's count and the current name.
-    void SetStatusLine(int n);
+    // Shows the file list's status text: "[%d/%d] Loaded file: %s".
+    void SetStatusLine();
 
     // File list and navigation.
-    void DFTDrop(const QStringList& names);
-    void LoadPictureFile(const QString& fileName);
+    // The drop handler: the dropped names, in the drop's order.
+    void DFTDrop(QStringList names);
+    // The name is taken by value: a drop must not pull it from under the load.
+    void LoadPictureFile(QString fileName);
     void TntFormKeyDown(int key, Qt::KeyboardModifiers shift);
 
     // Picture commands.
@@ -113,6 +123,7 @@ public:
     void CC1Click();
 
 protected:
+    bool event(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -125,11 +136,24 @@ protected:
 private:
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TForm1::*handler)());
     void BuildMenu();
+    // How the enabling rules look at the picture: through the bitmap
+    // accessor, as opening the menu does, or without it, which gives the same
+    // answers and leaves a picture of another kind (the emblem) in place.
+    enum class TPictureRead { ThroughTheAccessor, LeavingItAsItIs };
+    void ApplyEnablingRules(TPictureRead read);
+    // Writes the picture under the name, or under the one its extension
+    // leads to (default ".bmp"), after showing the name written; asks first
+    // when that is another name and a file of it exists.
+    void SaveUnder(const QString& fileName);
+    // Runs the handler through the dispatch unless the window is busy.
+    void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
-    TDOG_Form* DOG_Form = nullptr;
+    TDOG_Form* DOG_Form = nullptr;        // the mark window
+    TFileList files_;
+    TBusyWith busy_ = TBusyWith::Nothing;
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;
     bool shownOnce_ = false;

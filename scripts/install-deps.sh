@@ -8,6 +8,8 @@ packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
   libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
+  # running: a Wayland desktop without XWayland still starts the program
+  qt6-wayland
   # tests
   libgtest-dev libgmock-dev googletest
   xvfb xauth openbox xcompmgr x11-utils xdotool xclip fonts-dejavu-core

@@ -8,6 +8,7 @@
 #include <QMimeData>
 #include <QUrl>
 #include <QWidget>
+#include <QTest>
 #include <QWindow>
 
 QImage SolidImage(int width, int height, QColor colour)
@@ -15,6 +16,25 @@ QImage SolidImage(int width, int height, QColor colour)
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(colour);
     return image;
+}
+
+Cover::Cover(QRect globalRect, QColor colour)
+    : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAutoFillBackground(true);
+    setGeometry(globalRect);
+    SetColour(colour);
+    show();
+    (void)QTest::qWaitForWindowExposed(this);
+    QTest::qWait(200); // let the compositor show it
+}
+
+void Cover::SetColour(QColor colour)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    update();
 }
 
 QString WritePictureFile(const QString& fileName, const QImage& image)

@@ -4,9 +4,9 @@
 #include <QColor>
 #include <QImage>
 #include <QStringList>
+#include <QWidget>
 #include <Qt>
 
-class QWidget;
 
 // A one-colour RGB32 picture.
 [[nodiscard]] QImage SolidImage(int width, int height, QColor colour);
@@ -14,6 +14,15 @@ class QWidget;
 // Writes a picture file in the format its extension names (bmp, png, jpg, gif
 // by the program's own writers); returns the full name.
 QString WritePictureFile(const QString& fileName, const QImage& image);
+
+// A window on top of everything, in one colour, standing in for anything the
+// user keeps above the picture. Shown and on the screen once constructed.
+class Cover : public QWidget {
+public:
+    Cover(QRect globalRect, QColor colour);
+    // Paints the window in another colour; the repaint waits for the event loop.
+    void SetColour(QColor colour);
+};
 
 // Delivers a drop of local files to the window as the window system does,
 // through the window under the drop point. Returns whether the window took it.

@@ -232,7 +232,7 @@ TEST_F(ApplyMark, KeysAloneTakeAPastedPictureToASavedFileWithTheMark)
     auto key = [](const char* keys) { Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); };
 
     key("ctrl+v");
-    ASSERT_TRUE(WaitUntil([&] { return Form().CurrentFileName == QStringLiteral("Clipboard image"); }));
+    ASSERT_TRUE(WaitUntil([&] { return Form().CurrentFileName() == QStringLiteral("Clipboard image"); }));
     key("m"); // the mark shows centred over the main window, over the picture
     ASSERT_TRUE(WaitUntil([&] { return Mark().isVisible(); }));
     QTest::qWait(500);

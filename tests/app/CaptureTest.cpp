@@ -10,26 +10,6 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
-// A window on top of everything, in one colour, standing in for anything the
-// user keeps above the picture.
-class Cover : public QWidget {
-public:
-    Cover(QRect globalRect, QColor colour)
-        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    {
-        QPalette pal = palette();
-        pal.setColor(QPalette::Window, colour);
-        setPalette(pal);
-        setAutoFillBackground(true);
-        setGeometry(globalRect);
-        show();
-        (void)QTest::qWaitForWindowExposed(this);
-        QTest::qWait(200); // let the compositor show it
-    }
-};
-} // namespace
-
 class Capture : public ProgramFixtureBase, public testing::Test {
 protected:
     void SetUp() override { ShowActive(); }

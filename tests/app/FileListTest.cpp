@@ -85,11 +85,11 @@ TEST_F(FileDrop, FolderListsVisiblePicturesAndLoadsTheFirst)
     QFile::rename(dir.filePath(QStringLiteral("d.bmp")), dir.filePath(QStringLiteral(".d.bmp")));
     QFile(dir.filePath(QStringLiteral("c.txt"))).open(QIODevice::WriteOnly);
     ASSERT_TRUE(DropFiles(Form(), {dir.path()}));
-    ASSERT_EQ(Form().FileList.size(), 2);
-    EXPECT_EQ(Form().FileIndex, 0);
-    const QString first = Form().FileList.first();
+    ASSERT_EQ(Form().FileList().size(), 2);
+    EXPECT_EQ(Form().FileIndex(), 0);
+    const QString first = Form().FileList().first();
     EXPECT_TRUE(first == dir.filePath(QStringLiteral("a.jpg")) || first == dir.filePath(QStringLiteral("b.PNG")));
-    EXPECT_EQ(Form().CurrentFileName, first);
+    EXPECT_EQ(Form().CurrentFileName(), first);
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/2] Loaded file: ") + first);
     EXPECT_EQ(Shown(), first.endsWith(QStringLiteral("a.jpg")) ? QSize(30, 20) : QSize(40, 10));
     EXPECT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TBitmap");
@@ -101,8 +101,8 @@ TEST_F(FileDrop, FilesAreFilteredByExtensionInDropOrder)
 {
     const QStringList names{Picture("x.jpeg", 8, 8), Picture("y.gif", 12, 6), Picture("z.bmp", 9, 3)};
     ASSERT_TRUE(DropFiles(Form(), names));
-    EXPECT_EQ(Form().FileList, (QStringList{names[1], names[2]}));
-    EXPECT_EQ(Form().CurrentFileName, names[1]);
+    EXPECT_EQ(Form().FileList(), (QStringList{names[1], names[2]}));
+    EXPECT_EQ(Form().CurrentFileName(), names[1]);
     EXPECT_EQ(Shown(), QSize(12, 6));
 }
 
@@ -112,7 +112,7 @@ TEST_F(FileDrop, AFolderDroppedFirstTakesOnlyItsContents)
     const QString inside = WritePictureFile(dir.filePath(QStringLiteral("inner/in.png")), SolidImage(7, 7, Qt::red));
     const QString outside = Picture("out.png", 9, 9);
     ASSERT_TRUE(DropFiles(Form(), {dir.filePath(QStringLiteral("inner")), outside}));
-    EXPECT_EQ(Form().FileList, QStringList{inside});
+    EXPECT_EQ(Form().FileList(), QStringList{inside});
 }
 
 TEST_F(FileDrop, LinkDropsAreTakenAndOtherUrlsIgnored)
@@ -120,7 +120,7 @@ TEST_F(FileDrop, LinkDropsAreTakenAndOtherUrlsIgnored)
     const QString local = Picture("p.png", 6, 4);
     ASSERT_TRUE(DropFiles(Form(), {QStringLiteral("https://example.com/remote.png"), local}, Qt::LinkAction,
                           Qt::LinkAction));
-    EXPECT_EQ(Form().FileList, QStringList{local});
+    EXPECT_EQ(Form().FileList(), QStringList{local});
     EXPECT_FALSE(DropFiles(Form(), {QStringLiteral("https://example.com/remote.png")}))
         << "a drop without local files is refused";
 }
@@ -131,9 +131,9 @@ TEST_F(FileDrop, ADropThatFindsNothingKeepsPictureNameAndStatus)
     ASSERT_TRUE(DropFiles(Form(), {shown}));
     const QString status = Form().StatusText();
     ASSERT_TRUE(DropFiles(Form(), {Picture("ignored.jpeg", 3, 3)}));
-    EXPECT_TRUE(Form().FileList.isEmpty());
+    EXPECT_TRUE(Form().FileList().isEmpty());
     EXPECT_EQ(Form().StatusText(), status);
-    EXPECT_EQ(Form().CurrentFileName, shown);
+    EXPECT_EQ(Form().CurrentFileName(), shown);
     EXPECT_EQ(Shown(), QSize(10, 10));
 }
 
@@ -142,23 +142,23 @@ TEST_F(FileDrop, PageKeysStepHomeAndEndReload)
     const QStringList names{Picture("1.png", 11, 11), Picture("2.png", 22, 22), Picture("3.png", 33, 33)};
     ASSERT_TRUE(DropFiles(Form(), names));
     Key(Qt::Key_PageUp);
-    EXPECT_EQ(Form().FileIndex, 0) << "Page Up on the first entry does nothing";
+    EXPECT_EQ(Form().FileIndex(), 0) << "Page Up on the first entry does nothing";
     Key(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(Form().FileIndex, 0) << "Ctrl+Page Down does nothing";
+    EXPECT_EQ(Form().FileIndex(), 0) << "Ctrl+Page Down does nothing";
     Key(Qt::Key_PageDown, Qt::ShiftModifier);
-    EXPECT_EQ(Form().FileIndex, 1);
+    EXPECT_EQ(Form().FileIndex(), 1);
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[2/3] Loaded file: ") + names[1]);
     EXPECT_EQ(Shown(), QSize(22, 22));
     Key(Qt::Key_End);
-    EXPECT_EQ(Form().FileIndex, 2);
+    EXPECT_EQ(Form().FileIndex(), 2);
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(Form().FileIndex, 2) << "Page Down on the last entry does nothing";
+    EXPECT_EQ(Form().FileIndex(), 2) << "Page Down on the last entry does nothing";
     // End again reloads the file from disk.
     WritePictureFile(names[2], SolidImage(44, 11, Qt::red));
     Key(Qt::Key_End);
     EXPECT_EQ(Shown(), QSize(44, 11));
     Key(Qt::Key_Home);
-    EXPECT_EQ(Form().CurrentFileName, names[0]);
+    EXPECT_EQ(Form().CurrentFileName(), names[0]);
 }
 
 TEST_F(FileDrop, PageKeysThroughTheXServerStep)
@@ -166,7 +166,7 @@ TEST_F(FileDrop, PageKeysThroughTheXServerStep)
     const QStringList names{Picture("1.png", 11, 11), Picture("2.png", 22, 22)};
     ASSERT_TRUE(DropFiles(Form(), names));
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Next")});
-    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
     EXPECT_EQ(Shown(), QSize(22, 22));
 }
 
@@ -177,7 +177,7 @@ TEST_F(FileDrop, OneNameMakesThePageKeysDoNothing)
     QFile::remove(only); // a reload would now fail and blank the view
     for (int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
         Key(key);
-    EXPECT_EQ(Form().CurrentFileName, only);
+    EXPECT_EQ(Form().CurrentFileName(), only);
     EXPECT_EQ(Shown(), QSize(5, 5));
 }
 
@@ -193,7 +193,7 @@ TEST_F(FileDrop, AFailedLoadShowsItsZeroBasedPositionAndStepsOn)
     ASSERT_TRUE(DropFiles(Form(), {good1, broken, good2}));
     Key(Qt::Key_PageDown);
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/3] Loaded file: "));
-    EXPECT_TRUE(Form().CurrentFileName.isEmpty());
+    EXPECT_TRUE(Form().CurrentFileName().isEmpty());
     EXPECT_EQ(Form().BackImage->Picture().Graphic(), nullptr);
     EXPECT_TRUE(messages->errors.isEmpty()) << "a file that cannot be read is silent";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -212,7 +212,7 @@ TEST_F(FileDrop, UndoAfterSteppingBringsBackThePreviousFilesPicture)
     ASSERT_EQ(Shown(), QSize(20, 10));
     Form().UNDO1->trigger();
     EXPECT_EQ(Shown(), QSize(200, 100));
-    EXPECT_EQ(Form().CurrentFileName, names[1]);
+    EXPECT_EQ(Form().CurrentFileName(), names[1]);
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[2/2] Loaded file: ") + names[1]);
 }
 
@@ -252,9 +252,9 @@ TEST_F(FileDrop, ADragFromAnotherProgramDropsItsFiles)
         QTest::qWait(50);
     }
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
-    EXPECT_TRUE(WaitUntil([&] { return !Form().FileList.isEmpty(); }, 10000));
-    EXPECT_EQ(Form().FileList, names);
-    EXPECT_EQ(Form().CurrentFileName, names[0]);
+    EXPECT_TRUE(WaitUntil([&] { return !Form().FileList().isEmpty(); }, 10000));
+    EXPECT_EQ(Form().FileList(), names);
+    EXPECT_EQ(Form().CurrentFileName(), names[0]);
     WaitUntil([&] { return source.state() == QProcess::NotRunning; }, 5000);
     EXPECT_TRUE(source.readAllStandardOutput().contains("dropped"));
     source.kill();

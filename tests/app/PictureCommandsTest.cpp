@@ -75,6 +75,23 @@ TEST_F(PictureCommands, CtrlWheelTowardsTheUserZoomsInAndThePlainWheelDoesNothin
     EXPECT_TRUE(WaitUntil([&] { return View().ZoomPercent() == 100; })) << View().ZoomPercent();
 }
 
+TEST_F(PictureCommands, ASidewaysWheelDoesNothingWithCtrlOrWithout)
+{
+    Show(SolidImage(100, 100, Qt::red));
+    XMouseTo({400, 300});
+    // X buttons 6 and 7 are the wheel turned left and right: no vertical turn.
+    for (const char* button : {"6", "7"}) {
+        Xdotool({QStringLiteral("click"), QString::fromLatin1(button)});
+        Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"),
+                 QString::fromLatin1(button), QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    }
+    // Events arrive in order: once the turn away with Ctrl has zoomed out,
+    // the sideways ones before it have been handled.
+    Xdotool({QStringLiteral("keydown"), QStringLiteral("ctrl"), QStringLiteral("click"), QStringLiteral("4"),
+             QStringLiteral("keyup"), QStringLiteral("ctrl")});
+    EXPECT_TRUE(WaitUntil([&] { return View().ZoomPercent() == 99; })) << View().ZoomPercent();
+}
+
 TEST_F(PictureCommands, LeftDragPansAndRightDragDoesNot)
 {
     Show(SolidImage(2000, 1500, Qt::red));
@@ -210,7 +227,7 @@ TEST_F(PictureCommands, SaveOfAPastedPictureOpensTheSaveAsDialog)
     QApplication::clipboard()->setImage(SolidImage(16, 12, Qt::green));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(Form().CurrentFileName, QStringLiteral("Clipboard image"));
+    ASSERT_EQ(Form().CurrentFileName(), QStringLiteral("Clipboard image"));
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[0/0] Loaded file: Clipboard image"));
     const QString target = dir.filePath(QStringLiteral("pasted"));
     QStringList filters;
@@ -236,7 +253,7 @@ TEST_F(PictureCommands, ReplaceKeepsTheFileNameSoSaveWritesBesideIt)
     Form().TntPopupMenu1Popup();
     ASSERT_TRUE(Form().Replaceimage1->isEnabled());
     Form().Replaceimage1->trigger();
-    EXPECT_EQ(Form().CurrentFileName, loaded);
+    EXPECT_EQ(Form().CurrentFileName(), loaded);
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
     Form().Save2->trigger();
     const QImage saved(dir.filePath(QStringLiteral("base[1].png")));
@@ -284,9 +301,9 @@ TEST_F(PictureCommands, ClearBringsBackTheDefaultPictureAndEmptiesEverything)
     Form().Resize1->trigger();
     View().SetZoomPercent(120);
     Key(Qt::Key_X);
-    EXPECT_TRUE(Form().FileList.isEmpty());
+    EXPECT_TRUE(Form().FileList().isEmpty());
     EXPECT_EQ(Form().BList.Count(), 0);
-    EXPECT_TRUE(Form().CurrentFileName.isEmpty());
+    EXPECT_TRUE(Form().CurrentFileName().isEmpty());
     EXPECT_EQ(Form().StatusText(), QStringLiteral("[0/0] Loaded file: "));
     EXPECT_STREQ(View().Picture().Graphic()->ClassName(), "TGIFImage");
     EXPECT_EQ(View().ZoomPercent(), 120) << "the zoom stays";

@@ -1,0 +1,70 @@
+// "Save" and "Save As...": the picture written in the format that the name's
+// extension names, after a message box that shows the name written.
+#include "mark1.h"
+
+#include "MessageBoxes.h"
+#include "gui/DialogFilter.h"
+#include "gui/MessageService.h"
+#include "picture/formats/FormatTable.h"
+#include "picture/io/saving.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace {
+const QString kDefaultSaveExt = QStringLiteral(".bmp");
+
+// The folder that "Save As..." opens: the current file's folder, or none for
+// a picture that came from no file.
+[[nodiscard]] QString InitialFolderOf(const QString& currentFileName)
+{
+    if (currentFileName.isEmpty() || currentFileName == kClipboardImageName)
+        return {};
+    return QFileInfo(currentFileName).absolutePath();
+}
+} // namespace
+
+void TForm1::SaveUnder(const QString& fileName)
+{
+    const TBitmap& picture = BackImage->Picture().Bitmap();
+    // A name whose extension names no writable format is written with the
+    // default one: "logo.jpeg" becomes "logo.bmp". Nobody has agreed to
+    // replace that other file, so ask first when it exists.
+    const QString target = SaveTargetName(fileName, kDefaultSaveExt);
+    if (target != fileName && QFileInfo::exists(target) && !AskToReplace(this, target))
+        return;
+    messages_.ShowMessage(target);
+    (void)SaveGraphicByExtension(picture, target, kDefaultSaveExt);
+}
+
+void TForm1::Save2Click()
+{
+    if (BackImage->Picture().Bitmap().Empty())
+        return;
+    if (QFileInfo(CurrentFileName()).isFile()) {
+        // Never the loaded file itself: the first free numbered name beside it.
+        SaveUnder(NumberedFileName(CurrentFileName()));
+        return;
+    }
+    Save1->trigger();
+}
+
+void TForm1::Save1Click()
+{
+    if (BackImage->Picture().Bitmap().Empty())
+        return;
+    QFileDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("SPD"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(FilterFromPairs(WritableFormatsFilter()));
+    dialog.setDefaultSuffix(QStringLiteral("jpg"));
+    const QString folder = InitialFolderOf(CurrentFileName());
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    // The dialog asks before it replaces an existing file of the name it
+    // confirms; SaveUnder asks about the name written when that differs.
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SaveUnder(dialog.selectedFiles().constFirst());
+}

@@ -1,0 +1,116 @@
+// A shortcut runs its command exactly when the menu's enabling rule says so
+// at the moment of the key, not as the menu was when it last opened.
+#include "AppPictures.h"
+#include "AppTestSupport.h"
+#include "common/TestSupport.h"
+
+#include "mark/dog.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+// What happened since the menu last opened.
+enum class Since {
+    EmblemMenuThenADrop,     // opened on the start-up emblem, then a photo dropped
+    HiddenMarkMenuThenShown, // opened with a photo while the mark was hidden, then M
+    PhotoMenuThenClear,      // opened with a photo and an undo entry, then X
+};
+
+struct ShortcutCase {
+    const char* name;
+    Since since;
+    QAction* TForm1::*item;
+    QKeyCombination key;
+    bool runs;
+};
+void PrintTo(const ShortcutCase& c, std::ostream* out) { *out << c.name; }
+} // namespace
+
+class ShortcutRules : public ProgramFixtureBase, public testing::TestWithParam<ShortcutCase> {
+protected:
+    void SetUp() override
+    {
+        ShowActive();
+        photo = WritePictureFile(dir.filePath(QStringLiteral("photo.png")), SolidImage(64, 48, Qt::darkGreen));
+    }
+    void TearDown() override { QApplication::clipboard()->clear(); }
+
+    void Reach(Since since)
+    {
+        switch (since) {
+        case Since::EmblemMenuThenADrop:
+            Form().TntPopupMenu1Popup();
+            ASSERT_TRUE(DropFiles(Form(), {photo}));
+            break;
+        case Since::HiddenMarkMenuThenShown:
+            ASSERT_TRUE(DropFiles(Form(), {photo}));
+            Form().TntPopupMenu1Popup();
+            QTest::keyClick(&Form(), Qt::Key_M);
+            ASSERT_TRUE(program->DOG_Form().isVisible());
+            Form().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+            break;
+        case Since::PhotoMenuThenClear:
+            ASSERT_TRUE(DropFiles(Form(), {photo}));
+            Form().Resize1Click();
+            Form().TntPopupMenu1Popup();
+            QTest::keyClick(&Form(), Qt::Key_X);
+            ASSERT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TGIFImage");
+            break;
+        }
+    }
+
+    QTemporaryDir dir;
+    QString photo;
+};
+
+TEST_P(ShortcutRules, AShortcutRunsExactlyWhenItsRuleSaysSoNow)
+{
+    const ShortcutCase& c = GetParam();
+    Reach(c.since);
+    if (HasFailure())
+        return;
+    // "Save As..." opens its dialog when it runs: cancel it.
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    cancel.start(20);
+    QSignalSpy triggered(Form().*c.item, &QAction::triggered);
+    QTest::keyClick(&Form(), c.key.key(), c.key.keyboardModifiers());
+    EXPECT_EQ(triggered.count(), c.runs ? 1 : 0);
+    EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
+    if (c.since == Since::PhotoMenuThenClear) {
+        EXPECT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TGIFImage")
+            << "a key leaves the emblem in place";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShortcutRules,
+    testing::Values(
+        ShortcutCase{"ResizeAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Resize1, Qt::Key_R, true},
+        ShortcutCase{"CopyAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Copy1, Qt::CTRL | Qt::Key_C, true},
+        ShortcutCase{"SaveAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Save2, Qt::CTRL | Qt::Key_S, true},
+        ShortcutCase{"SaveAsAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Save1, Qt::Key_S, true},
+        ShortcutCase{"ApplyAfterADropWithTheMarkHidden", Since::EmblemMenuThenADrop, &TForm1::Capture1, Qt::Key_A,
+                     false},
+        ShortcutCase{"UndoAfterADropEmptiedTheStore", Since::EmblemMenuThenADrop, &TForm1::UNDO1,
+                     Qt::CTRL | Qt::Key_Z, false},
+        ShortcutCase{"ApplyOnceTheMarkShows", Since::HiddenMarkMenuThenShown, &TForm1::Capture1, Qt::Key_A, true},
+        ShortcutCase{"ResizeOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Resize1, Qt::Key_R, false},
+        ShortcutCase{"CopyOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Copy1, Qt::CTRL | Qt::Key_C, false},
+        ShortcutCase{"SaveOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Save2, Qt::CTRL | Qt::Key_S, false},
+        ShortcutCase{"SaveAsOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Save1, Qt::Key_S, false},
+        ShortcutCase{"UndoAfterClearEmptiedTheStore", Since::PhotoMenuThenClear, &TForm1::UNDO1,
+                     Qt::CTRL | Qt::Key_Z, false},
+        ShortcutCase{"ZoomOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Inflate1, Qt::Key_Down, true}),
+    [](const testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
