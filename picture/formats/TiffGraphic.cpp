@@ -113,6 +113,10 @@ void CheckStrips(TIFF* tiff, std::uint64_t fileSize, std::uint32_t width, std::u
     }
     std::uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    // libtiff reports a compression it cannot decode only at the first strip,
+    // after the picture is allocated.
+    if (!TIFFIsCODECConfigured(compression))
+        throw EInvalidGraphic(QStringLiteral("TIFF error: compression scheme %1 is not supported").arg(compression));
     const std::uint64_t expansion = MaxExpansion(compression);
     std::uint16_t planar = PLANARCONFIG_CONTIG;
     std::uint16_t samples = 1;

@@ -117,6 +117,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileCase{"gif-65535x6103-image-data-ends-early.gif", kGif, "too short for a picture of 65535x6103"},
         HostileCase{"tiff-deflate-declares-20000x20000.tif", kTiff, "too short for a picture of 20000x20000"},
         HostileCase{"tiff-strip-past-end-of-file.tif", kTiff, "past the end of the file"},
+        HostileCase{"tiff-unsupported-compression-declares-20000x20000.tif", kTiff,
+                    "compression scheme 9 is not supported"},
         // A chunk after a damaged one claims 1.9 GB; libpng only warns about
         // the chunk size limit, and the allocator refuses.
         HostileCase{"png-chunk-length-claims-1.9gb.png", kPng, "the file ends before the picture is complete"},

@@ -63,6 +63,7 @@ def tiff(w, h, compression, data, count=None):  # 8-bit grey, one strip
 
 files['tiff-deflate-declares-20000x20000.tif'] = tiff(20000, 20000, 8, zlib.compress(bytes(4096), 9))
 files['tiff-strip-past-end-of-file.tif'] = tiff(64, 64, 1, bytes(100), count=4096)
+files['tiff-unsupported-compression-declares-20000x20000.tif'] = tiff(20000, 20000, 9, bytes(16))
 
 def png_chunk(kind, body):
     return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
