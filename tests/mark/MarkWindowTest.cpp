@@ -399,6 +399,7 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();
         dialog->ShowPreview(name);
+        ASSERT_TRUE(WaitUntil([&] { return !dialog->PreviewPending(); }));
         previewed = !dialog->Preview()->pixmap().isNull();
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name
