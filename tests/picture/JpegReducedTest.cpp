@@ -3,7 +3,7 @@
 
 #include "JpegPatching.h"
 #include "PixelCompare.h"
-#include "ReaderRobustness.h"
+#include "common/ExpectRefused.h"
 #include "common/TestSupport.h"
 #include "picture/formats/JpegDecode.h"
 
@@ -58,11 +58,11 @@ TEST(JpegReducedLimits, AProgressiveFileBeyondTheMemoryLimitIsRefused)
 {
     const QByteArray data =
         WithComments(WithJpegSize(FileBytes(TestData(QStringLiteral("jpeg/progressive.jpg"))), 6000, 6000), 3);
-    ExpectRefusedWith(data, [](const QByteArray& d) { (void)ReadJpegReduced(d, 160); },
-                      QStringLiteral("needs more than 64 MB of working memory"));
+    ExpectRefused(data, [](const QByteArray& d) { return ReadJpegReduced(d, 160).image.size(); },
+                  {QStringLiteral("JPEG error: a picture of 6000x6000 needs more than 64 MB of working memory")});
     // The full decode allows for it, and finds the data too short.
-    ExpectRefusedWith(data, [](const QByteArray& d) { (void)ReadJpeg(d); },
-                      QStringLiteral("the picture data ends early"));
+    ExpectRefused(data, [](const QByteArray& d) { return ReadJpeg(d).size(); },
+                  {QStringLiteral("Invalid JPEG file: the picture data ends early")});
 }
 
 // The reduced decode keeps the reader's limits.
@@ -70,8 +70,8 @@ TEST(JpegReducedLimits, HostileFilesAreRefusedAsByTheFullDecode)
 {
     for (const char* file : {"hostile/jpeg-baseline-declares-20000x20000.jpg",
                              "hostile/jpeg-progressive-hits-marker-in-data.jpg"})
-        ExpectRefusedWith(FileBytes(TestData(QString::fromLatin1(file))),
-                          [](const QByteArray& d) { (void)ReadJpegReduced(d, 160); },
-                          QStringLiteral("the picture data ends early"));
+        ExpectRefused(FileBytes(TestData(QString::fromLatin1(file))),
+                      [](const QByteArray& d) { return ReadJpegReduced(d, 160).image.size(); },
+                      {QStringLiteral("Invalid JPEG file: the picture data ends early")});
 }
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "FormatFixtures.h"
 #include "ReaderRobustness.h"
+#include "common/ExpectRefused.h"
 #include "picture/formats/GifImage.h"
 #include "picture/formats/Icon.h"
 #include "picture/formats/Jpeg2000Bitmap.h"
@@ -81,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedFixture, testing::ValuesIn(Cases()),
                          });
 struct HostileCase {
     const char* file;
-    ReadFunction read;
-    const char* message; // what the refusal says
+    RefusedReader read;
+    const char* message; // how the refusal starts
 };
 
 void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.file; }
@@ -93,35 +94,41 @@ TEST_P(HostileFile, IsRefusedByItsLimit)
 {
     const QByteArray data = ReadFixture(TestData(QStringLiteral("hostile/") + QString::fromLatin1(GetParam().file)));
     ASSERT_FALSE(data.isEmpty());
-    ExpectRefusedWith(data, GetParam().read, QString::fromLatin1(GetParam().message));
+    ExpectRefused(data, GetParam().read, {QString::fromLatin1(GetParam().message)});
 }
 
-const ReadFunction kJpeg = [](const QByteArray& d) { (void)ReadJpeg(d); };
-const ReadFunction kGif = [](const QByteArray& d) { (void)ReadGif(d); };
-const ReadFunction kTiff = [](const QByteArray& d) { (void)ReadTiff(d); };
-const ReadFunction kPng = [](const QByteArray& d) { (void)ReadPng(d); };
+const RefusedReader kJpeg = [](const QByteArray& d) { return ReadJpeg(d).size(); };
+const RefusedReader kGif = [](const QByteArray& d) { return ReadGif(d).image.size(); };
+const RefusedReader kTiff = [](const QByteArray& d) { return ReadTiff(d).size(); };
+const RefusedReader kPng = [](const QByteArray& d) { return ReadPng(d).image.size(); };
 
 INSTANTIATE_TEST_SUITE_P(
     Limits, HostileFile,
     testing::Values(
         // A 331-byte baseline file patched to declare 20000x20000: too short
         // for the blocks of such a picture, refused before decoding.
-        HostileCase{"jpeg-baseline-declares-20000x20000.jpg", kJpeg, "the picture data ends early"},
-        HostileCase{"jpeg-progressive-declares-20000x20000.jpg", kJpeg, "the picture data ends early"},
+        HostileCase{"jpeg-baseline-declares-20000x20000.jpg", kJpeg, "Invalid JPEG file: the picture data ends early"},
+        HostileCase{"jpeg-progressive-declares-20000x20000.jpg", kJpeg,
+                    "Invalid JPEG file: the picture data ends early"},
         // Long enough for their declared 64x256, but the scan data meets the
         // end-of-picture marker after a quarter of the rows.
-        HostileCase{"jpeg-baseline-hits-marker-in-data.jpg", kJpeg, "the picture data ends early"},
-        HostileCase{"jpeg-progressive-hits-marker-in-data.jpg", kJpeg, "the picture data ends early"},
-        HostileCase{"jpeg-progressive-150-scans.jpg", kJpeg, "more than 100 scans"},
-        HostileCase{"gif-1x1-image-on-65535x6103-screen.gif", kGif, "far larger than its picture"},
-        HostileCase{"gif-65535x6103-image-data-ends-early.gif", kGif, "too short for a picture of 65535x6103"},
-        HostileCase{"tiff-deflate-declares-20000x20000.tif", kTiff, "too short for a picture of 20000x20000"},
-        HostileCase{"tiff-strip-past-end-of-file.tif", kTiff, "past the end of the file"},
+        HostileCase{"jpeg-baseline-hits-marker-in-data.jpg", kJpeg, "Invalid JPEG file: the picture data ends early"},
+        HostileCase{"jpeg-progressive-hits-marker-in-data.jpg", kJpeg,
+                    "Invalid JPEG file: the picture data ends early"},
+        HostileCase{"jpeg-progressive-150-scans.jpg", kJpeg, "Invalid JPEG file: more than 100 scans"},
+        HostileCase{"gif-1x1-image-on-65535x6103-screen.gif", kGif,
+                    "GIF error: the screen of 65535x6103 is far larger than its picture of 1x1"},
+        HostileCase{"gif-65535x6103-image-data-ends-early.gif", kGif,
+                    "GIF error: the file is too short for a picture of 65535x6103"},
+        HostileCase{"tiff-deflate-declares-20000x20000.tif", kTiff,
+                    "TIFF error: the file is too short for a picture of 20000x20000"},
+        HostileCase{"tiff-strip-past-end-of-file.tif", kTiff,
+                    "TIFF error: the picture data of strip 0 lies past the end of the file"},
         HostileCase{"tiff-unsupported-compression-declares-20000x20000.tif", kTiff,
-                    "compression scheme 9 is not supported"},
+                    "TIFF error: compression scheme 9 is not supported"},
         // A chunk after a damaged one claims 1.9 GB; libpng only warns about
         // the chunk size limit, and the allocator refuses.
-        HostileCase{"png-chunk-length-claims-1.9gb.png", kPng, "the file ends before the picture is complete"},
-        HostileCase{"png-declares-20000x20000.png", kPng, "too short for the picture it declares"}),
+        HostileCase{"png-chunk-length-claims-1.9gb.png", kPng, "PNG error: the file ends before the picture is complete"},
+        HostileCase{"png-declares-20000x20000.png", kPng, "PNG error: the file is too short for the picture it declares"}),
     [](const testing::TestParamInfo<HostileCase>& info) { return FixtureTestName(QString::fromLatin1(info.param.file)); });
 } // namespace

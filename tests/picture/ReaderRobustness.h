@@ -32,20 +32,6 @@ inline void ExpectReadsOrRefuses(const QByteArray& data, const ReadFunction& rea
     }
 }
 
-// The reader refuses the data with EInvalidGraphic whose message holds the
-// expected text; returning a picture or any other outcome fails.
-inline void ExpectRefusedWith(const QByteArray& data, const ReadFunction& read, const QString& expected)
-{
-    try {
-        read(data);
-        ADD_FAILURE() << "read without complaint; expected \"" << expected.toStdString() << '"';
-    } catch (const EInvalidGraphic& e) {
-        EXPECT_TRUE(e.Message().contains(expected)) << e.what() << "\nexpected: " << expected.toStdString();
-    } catch (const std::exception& e) {
-        ADD_FAILURE() << "unexpected exception " << e.what();
-    }
-}
-
 // Every prefix for small files, about 300 spread prefixes for larger ones.
 inline void ExpectTruncationsHandled(const QByteArray& data, const ReadFunction& read)
 {
