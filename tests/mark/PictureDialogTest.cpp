@@ -66,7 +66,10 @@ TEST_P(PicturePreviewInDialog, AppearsWhenReadyOrNotAtAll)
     ASSERT_TRUE(WaitUntil([&] { return !dialog.PreviewPending(); }, 20000));
     const QString tooltip = QString::fromLatin1(GetParam().tooltip);
     EXPECT_EQ(dialog.Preview()->toolTip(), tooltip);
-    EXPECT_EQ(dialog.Preview()->pixmap().size(), tooltip.isEmpty() ? QSize() : GetParam().shown);
+    if (tooltip.isEmpty())
+        EXPECT_TRUE(dialog.Preview()->pixmap().isNull());
+    else
+        EXPECT_EQ(dialog.Preview()->pixmap().size(), GetParam().shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(
