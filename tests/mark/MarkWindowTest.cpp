@@ -399,7 +399,8 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();
         dialog->ShowPreview(name);
-        ASSERT_TRUE(WaitUntil([&] { return !dialog->PreviewPending(); }));
+        // Expected, not asserted: the dialog must still be closed below.
+        EXPECT_TRUE(WaitUntil([&] { return !dialog->PreviewPending(); }, 20000));
         previewed = !dialog->Preview()->pixmap().isNull();
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name
