@@ -1,7 +1,8 @@
 #!/bin/sh
 # Fills fuzz/corpus/<target>/ with small seed files (run from the top folder):
 # the reader fixtures of tests/data, a few BMP Suite files, and small BMPs of
-# every depth made with ImageMagick.
+# every depth made with ImageMagick. Long fuzzing runs add their finds with
+# scripts/fuzz.sh --merge.
 set -e
 seed() { # target files...
   target=$1; shift
@@ -32,6 +33,13 @@ convert $src -monochrome bmp3:$out/small-mono.bmp
 convert $src -type truecolor bmp3:$out/small-24.bmp
 convert $src -alpha set -channel A -fx 'i/w' bmp:$out/small-32alpha.bmp
 convert $src -define bmp:subtype=RGB565 bmp:$out/small-565.bmp
+# Files that declare far more than they hold, refused by the readers' limits.
+seed fuzz_jpeg $d/hostile/*.jpg
+seed fuzz_gif $d/hostile/*.gif
+seed fuzz_tiff $d/hostile/*.tif
+seed fuzz_png $d/hostile/*.png
+seed fuzz_metafile $d/emf/*.emf
+seed fuzz_bmp $d/bmp/imagemagick-rle8-7x5.bmp
 # The metafile seed is an enhanced metafile written by the program itself.
 picconv=${PICCONV:-build/test/tools/picconv/picconv}
 if [ -x "$picconv" ]; then

@@ -1,5 +1,6 @@
 #include "PictureDialog.h"
 
+#include "picture/io/PicturePreview.h"
 #include "picture/io/loading.h"
 
 #include <QFileIconProvider>
@@ -7,7 +8,8 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPixmap>
-#include <exception>
+#include <QPointer>
+#include <QThreadPool>
 
 namespace {
 constexpr int kPreviewSide = 160;
@@ -34,8 +36,11 @@ public:
 };
 } // namespace
 
-TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent) : QFileDialog(parent)
+TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent)
+    : QFileDialog(parent), previewPool_(std::make_unique<QThreadPool>())
 {
+    // One preview at a time: a newer choice drops the ones not yet started.
+    previewPool_->setMaxThreadCount(1);
     setObjectName(QStringLiteral("OPD1"));
     // Qt's own dialog, so that the preview can sit beside the file list.
     setOption(QFileDialog::DontUseNativeDialog);
@@ -52,20 +57,42 @@ TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent) : QFileDialog(pare
     connect(this, &QFileDialog::currentChanged, this, &TTntOpenPictureDialog::ShowPreview);
 }
 
-TTntOpenPictureDialog::~TTntOpenPictureDialog() = default;
+// The preview under way finishes before the dialog goes; its result is
+// then dropped with the dialog.
+TTntOpenPictureDialog::~TTntOpenPictureDialog()
+{
+    previewPool_->clear();
+    previewPool_->waitForDone();
+}
 
 void TTntOpenPictureDialog::ShowPreview(const QString& fileName)
 {
     preview_->clear();
-    if (!QFileInfo(fileName).isFile() || !IsRegisteredGraphicFile(fileName))
+    preview_->setToolTip(QString());
+    const std::uint64_t request = ++request_;
+    previewPool_->clear();
+    pending_ = QFileInfo(fileName).isFile() && IsRegisteredGraphicFile(fileName);
+    if (!pending_)
         return;
-    try {
-        const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(fileName);
-        const QPixmap scaled = QPixmap::fromImage(bitmap->Image())
-                                   .scaled(kPreviewSide, kPreviewSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-        preview_->setPixmap(scaled);
-        preview_->setToolTip(QStringLiteral("%1 x %2").arg(bitmap->Width()).arg(bitmap->Height()));
-    } catch (const std::exception&) {
-        // An unreadable file has no preview; opening it reports why.
-    }
+    const QPointer<TTntOpenPictureDialog> dialog(this);
+    previewPool_->start([dialog, request, fileName] {
+        std::optional<PicturePreview> preview = ReadPicturePreview(fileName, kPreviewSide);
+        QMetaObject::invokeMethod(
+            dialog, [dialog, request, preview = std::move(preview)] {
+                if (dialog)
+                    dialog->TakePreview(request, preview);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void TTntOpenPictureDialog::TakePreview(std::uint64_t request, const std::optional<PicturePreview>& preview)
+{
+    if (request != request_)
+        return; // another file was chosen since
+    pending_ = false;
+    if (!preview)
+        return;
+    preview_->setPixmap(QPixmap::fromImage(preview->image));
+    preview_->setToolTip(QStringLiteral("%1 x %2").arg(preview->pictureSize.width()).arg(preview->pictureSize.height()));
 }

@@ -5,6 +5,8 @@
 
 #include <QIODevice>
 #include <QPainter>
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <gif_lib.h>
 
@@ -32,6 +34,56 @@ struct GifCloser {
         DGifCloseFile(gif, &error);
     }
 };
+
+// A logical screen may exceed its first image by far only while it stays
+// small: the screen is the picture, and a file of a few bytes could
+// otherwise declare a 400-megapixel screen around a 1x1 image.
+constexpr std::int64_t kFreeScreenPixels = 16'000'000;
+constexpr std::int64_t kScreenToImageRatio = 64;
+
+void CheckScreenAgainstImage(int screenW, int screenH, const GifImageDesc& desc)
+{
+    const std::int64_t screen = std::int64_t(screenW) * screenH;
+    const std::int64_t image = std::int64_t(desc.Width) * desc.Height;
+    if (screen > kFreeScreenPixels && screen > image * kScreenToImageRatio)
+        throw EInvalidGraphic(QStringLiteral("GIF error: the screen of %1x%2 is far larger than its picture of %3x%4")
+                                  .arg(screenW)
+                                  .arg(screenH)
+                                  .arg(desc.Width)
+                                  .arg(desc.Height));
+}
+
+// An LZW code takes at least 3 bits and gives at most 4,096 pixels, so no
+// image holds more than 4096 * 8 / 3 pixels per byte of its data. An image
+// that declares more than the rest of the file can hold is refused before
+// anything of its size is allocated.
+constexpr std::int64_t kMaxPixelsPerDataByte = 4096 * 8 / 3 + 1;
+
+void CheckImageAgainstData(const GifImageDesc& desc, qsizetype bytesLeft)
+{
+    if (std::int64_t(desc.Width) * desc.Height > kMaxPixelsPerDataByte * bytesLeft)
+        throw EInvalidGraphic(QStringLiteral("GIF error: the file is too short for a picture of %1x%2")
+                                  .arg(desc.Width)
+                                  .arg(desc.Height));
+}
+
+// Fills what the image left of the screen with the ground colour: the rows
+// above and below it, and the columns beside it.
+void FillAroundImage(QImage& screen, const GifImageDesc& desc, uint ground)
+{
+    const int right = std::min(screen.width(), desc.Left + desc.Width);
+    const int bottom = std::min(screen.height(), desc.Top + desc.Height);
+    for (int y = 0; y < screen.height(); ++y) {
+        uchar* row = screen.scanLine(y);
+        if (y < desc.Top || y >= bottom) {
+            std::memset(row, static_cast<int>(ground), static_cast<size_t>(screen.width()));
+            continue;
+        }
+        std::memset(row, static_cast<int>(ground), static_cast<size_t>(std::min(desc.Left, screen.width())));
+        if (right < screen.width())
+            std::memset(row + right, static_cast<int>(ground), static_cast<size_t>(screen.width() - right));
+    }
+}
 
 [[noreturn]] void Fail(int code)
 {
@@ -84,6 +136,8 @@ DecodedGif ReadGif(const QByteArray& data)
     if (desc.Width <= 0 || desc.Height <= 0 || desc.Left < 0 || desc.Top < 0)
         throw EInvalidGraphic(QStringLiteral("GIF error: invalid image size"));
     CheckPictureSize(desc.Width, desc.Height);
+    CheckScreenAgainstImage(screenW, screenH, desc);
+    CheckImageAgainstData(desc, data.size() - reader.position);
 
     QList<QRgb> table(256, qRgb(0, 0, 0));
     for (int i = 0; i < map->ColorCount && i < 256; ++i)
@@ -95,13 +149,14 @@ DecodedGif ReadGif(const QByteArray& data)
     }
     table.resize(std::max(map->ColorCount, transparentIndex + 1));
 
+    // The screen is filled around the image only once the image is read, so
+    // that data which ends early costs no more than the rows it held.
     QImage image(screenW, screenH, QImage::Format_Indexed8);
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("Out of memory for a GIF of %1x%2").arg(screenW).arg(screenH));
     image.setColorTable(table);
     const int ground = transparentIndex >= 0 ? transparentIndex
                                              : (gif->SBackGroundColor < table.size() ? gif->SBackGroundColor : 0);
-    image.fill(static_cast<uint>(ground));
 
     std::vector<GifPixelType> line(static_cast<size_t>(desc.Width));
     const auto putRow = [&](int row) {
@@ -125,6 +180,7 @@ DecodedGif ReadGif(const QByteArray& data)
         for (int row = 0; row < desc.Height; ++row)
             putRow(row);
     }
+    FillAroundImage(image, desc, static_cast<uint>(ground));
     return {std::move(image), transparentColor};
 }
 

@@ -78,6 +78,27 @@ struct ImageDeleter {
                               .arg(messages.firstError.isEmpty() ? QString::fromLatin1(fallback) : messages.firstError));
 }
 
+// OpenJPEG has no memory limit of its own: it keeps every sample of every
+// component as a 32-bit value for the whole picture. Refuse before decoding
+// when those samples would take more than the largest picture itself.
+void CheckComponentMemory(const opj_image_t& image, std::int64_t width, std::int64_t height)
+{
+    const auto span = [](OPJ_UINT32 from, OPJ_UINT32 to, OPJ_UINT32 step) -> std::uint64_t {
+        step = std::max<OPJ_UINT32>(step, 1);
+        return (std::uint64_t(to) + step - 1) / step - (std::uint64_t(from) + step - 1) / step;
+    };
+    std::uint64_t samples = 0;
+    for (OPJ_UINT32 i = 0; i < image.numcomps; ++i)
+        samples += span(image.x0, image.x1, image.comps[i].dx) * span(image.y0, image.y1, image.comps[i].dy);
+    if (samples > std::uint64_t(kMaxPicturePixels))
+        throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: a picture of %1x%2 in %3 components needs more "
+                                             "memory than the largest picture (%4 megapixels)")
+                                  .arg(width)
+                                  .arg(height)
+                                  .arg(image.numcomps)
+                                  .arg(kMaxPicturePixels / 1'000'000));
+}
+
 [[nodiscard]] bool StartsWith(const QByteArray& data, const unsigned char* prefix, size_t n)
 {
     return static_cast<size_t>(data.size()) >= n && std::memcmp(data.constData(), prefix, n) == 0;
@@ -204,6 +225,7 @@ QImage ReadJpeg2000(const QByteArray& data)
     CheckPictureSize(width, height);
     if (image->numcomps == 0)
         throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the picture has no components"));
+    CheckComponentMemory(*image, width, height);
 
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         Fail(messages, "the picture data cannot be decoded");

@@ -3,6 +3,7 @@
 // (greyscale, YCbCr/RGB, CMYK and Adobe's inverted CMYK, YCCK) is decoded
 // into 32-bit pixels (Format_RGB32).
 
+#include "JpegDecode.h"
 #include "picture/model/RasterGraphic.h"
 
 #include <QByteArray>
@@ -18,11 +19,3 @@ public:
 
 private:
 };
-
-// Decodes a JPEG file into a Format_RGB32 image. Throws EInvalidGraphic
-// "JPEG error #<code>: <libjpeg's text>" for damaged or truncated data.
-[[nodiscard]] QImage ReadJpeg(const uchar* data, size_t size);
-[[nodiscard]] inline QImage ReadJpeg(const QByteArray& data)
-{
-    return ReadJpeg(reinterpret_cast<const uchar*>(data.constData()), static_cast<size_t>(data.size()));
-}

@@ -5,12 +5,40 @@
 
 #include <QIODevice>
 #include <QPainter>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <png.h>
 
 namespace {
+// No chunk that libpng buffers whole (text, profiles, palettes, suggested
+// palettes, unknown chunks) may claim more than this; ancillary chunks of
+// real files take a few kilobytes, a large colour profile a megabyte or two.
+constexpr png_alloc_size_t kChunkLimit = 8u << 20;
+// How many ancillary chunks libpng keeps (text chunks, suggested palettes,
+// unknown chunks) before it drops further ones.
+constexpr png_uint_32 kChunkCacheLimit = 128;
+// libpng 1.6 only warns about a chunk above kChunkLimit and then allocates
+// its length anyway, so this handle's allocator refuses any single request
+// above twice that: the largest row buffer (65,535 pixels of 16-bit RGBA)
+// takes half a megabyte, and the picture's rows are our own.
+constexpr png_alloc_size_t kAllocationLimit = 2 * kChunkLimit;
+
+// Deflate gives at most 1,032 bytes for each byte of compressed data (its
+// longest match in two bits): rows that need more than that from the rest
+// of the file cannot be there, and are refused before the picture is
+// allocated.
+constexpr std::uint64_t kMaxInflation = 1032;
+
+png_voidp Allocate(png_structp, png_alloc_size_t size)
+{
+    return size <= kAllocationLimit ? std::malloc(size) : nullptr;
+}
+
+void Release(png_structp, png_voidp block) { std::free(block); }
+
 struct Session {
     png_structp png = nullptr;
     png_infop info = nullptr;
@@ -93,12 +121,16 @@ bool Decode(Session& s, DecodedPng& out)
         return false;
     png_set_read_fn(s.png, &s, &ReadFromMemory);
     png_set_user_limits(s.png, static_cast<png_uint_32>(kMaxPictureSide), static_cast<png_uint_32>(kMaxPictureSide));
-    png_set_chunk_malloc_max(s.png, 16u << 20);
+    png_set_chunk_malloc_max(s.png, kChunkLimit);
+    png_set_chunk_cache_max(s.png, kChunkCacheLimit);
     png_read_info(s.png, s.info);
 
     const png_uint_32 width = png_get_image_width(s.png, s.info);
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     CheckPictureSize(width, height);
+    const std::uint64_t rawBytes = std::uint64_t(height) * (png_get_rowbytes(s.png, s.info) + 1);
+    if (rawBytes / kMaxInflation > s.size - s.position)
+        png_error(s.png, "the file is too short for the picture it declares");
     const int type = png_get_color_type(s.png, s.info);
 
     png_colorp plte = nullptr;
@@ -142,7 +174,7 @@ DecodedPng ReadPng(const uchar* data, size_t size)
     Session s;
     s.data = data;
     s.size = size;
-    s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &s, &OnError, &OnWarning);
+    s.png = png_create_read_struct_2(PNG_LIBPNG_VER_STRING, &s, &OnError, &OnWarning, nullptr, &Allocate, &Release);
     if (s.png)
         s.info = png_create_info_struct(s.png);
     if (!s.png || !s.info)

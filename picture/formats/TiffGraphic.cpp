@@ -77,6 +77,58 @@ struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
+// The most bytes one byte of a strip can decode to, for the compressions
+// whose worst case is known: deflate's longest match (258 bytes) in two
+// bits; an LZW code of at least 9 bits for a string of at most 4,096 bytes;
+// a PackBits run of 128 bytes in two. 0: no known bound.
+[[nodiscard]] std::uint64_t MaxExpansion(std::uint16_t compression)
+{
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;
+    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    default: return 0;
+    }
+}
+
+// Checks the strips (or tiles) against the file and the declared picture
+// before anything of the picture's size is allocated: each must lie inside
+// the file, and together they must be able to hold the picture's samples.
+void CheckStrips(TIFF* tiff, std::uint64_t fileSize, std::uint32_t width, std::uint32_t height)
+{
+    const bool tiled = TIFFIsTiled(tiff) != 0;
+    const std::uint32_t count = tiled ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    std::uint64_t total = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int error = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &error);
+        const std::uint64_t bytes = error ? 0 : TIFFGetStrileByteCountWithErr(tiff, i, &error);
+        if (error || offset > fileSize || bytes > fileSize - offset)
+            throw EInvalidGraphic(QStringLiteral("TIFF error: the picture data of %1 %2 lies past the end of the file")
+                                      .arg(tiled ? QStringLiteral("tile") : QStringLiteral("strip"))
+                                      .arg(i));
+        total += bytes;
+    }
+    std::uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    // libtiff reports a compression it cannot decode only at the first strip,
+    // after the picture is allocated.
+    if (!TIFFIsCODECConfigured(compression))
+        throw EInvalidGraphic(QStringLiteral("TIFF error: compression scheme %1 is not supported").arg(compression));
+    const std::uint64_t expansion = MaxExpansion(compression);
+    std::uint16_t planar = PLANARCONFIG_CONTIG;
+    std::uint16_t samples = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const std::uint64_t raw = tiled ? TIFFTileSize64(tiff) * count
+                                    : TIFFScanlineSize64(tiff) * height * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
+    if (expansion != 0 && raw / expansion > total)
+        throw EInvalidGraphic(
+            QStringLiteral("TIFF error: the file is too short for a picture of %1x%2").arg(width).arg(height));
+}
+
 [[noreturn]] void Fail(const Messages& messages, const char* fallback)
 {
     throw EInvalidGraphic(QStringLiteral("TIFF error: %1")
@@ -121,6 +173,7 @@ QImage ReadTiff(const QByteArray& data)
     if (!TIFFGetField(tiff.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.get(), TIFFTAG_IMAGELENGTH, &height))
         Fail(messages, "the picture has no size");
     CheckPictureSize(width, height);
+    CheckStrips(tiff.get(), static_cast<std::uint64_t>(data.size()), width, height);
 
     char reason[1024] = {};
     if (!TIFFRGBAImageOK(tiff.get(), reason))

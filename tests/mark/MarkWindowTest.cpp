@@ -393,17 +393,24 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
     QStringList filters;
     QString folder;
     bool previewed = false;
+    bool previewPending = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(WaitUntil([&] { return Form().OPD1 && Form().OPD1->isVisible(); }));
         TTntOpenPictureDialog* dialog = Form().OPD1;
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();
+        // The preview is made elsewhere: the dialog goes on at once.
         dialog->ShowPreview(name);
-        previewed = !dialog->Preview()->pixmap().isNull();
+        previewPending = dialog->PreviewPending();
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name
     });
     Form().Loadimage1->trigger();
+    ASSERT_NE(Form().OPD1, nullptr);
+    EXPECT_TRUE(previewPending);
+    Form().OPD1->ShowPreview(name);
+    EXPECT_TRUE(WaitUntil([&] { return !Form().OPD1->PreviewPending(); }, 20000));
+    previewed = !Form().OPD1->Preview()->pixmap().isNull();
     ASSERT_EQ(filters.size(), 8);
     EXPECT_EQ(filters.first(),
               QStringLiteral("All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf) "

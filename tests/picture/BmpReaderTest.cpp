@@ -91,6 +91,25 @@ INSTANTIATE_TEST_SUITE_P(
         return QString::fromLatin1(info.param.file).section(u'.', 0, 0).replace(u'-', u'_').toStdString();
     });
 
+// ImageMagick pads each row of its run-length-encoded 8-bit files to a
+// multiple of 4 pixels; the padding pixels past the right edge are dropped.
+class ImageMagickRle : public testing::TestWithParam<const char*> {};
+
+TEST_P(ImageMagickRle, GivesTheSourcePixels)
+{
+    const QString name = TestData(QStringLiteral("bmp/imagemagick-rle8-") + QString::fromLatin1(GetParam()));
+    const QImage image = ReadBmp(ReadFixture(name + QStringLiteral(".bmp")));
+    EXPECT_EQ(image.format(), QImage::Format_Indexed8);
+    const QImage source(name + QStringLiteral(".ppm"));
+    ASSERT_FALSE(source.isNull());
+    ExpectSamePixels(image, source.convertToFormat(QImage::Format_ARGB32), 0, GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(PaddedRows, ImageMagickRle, testing::Values("7x5", "5x3"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return "Width" + std::string(info.param).replace(1, 1, "_height");
+                         });
+
 TEST(BmpSuite, EveryGoodFileIsCoveredByTheTable)
 {
     EXPECT_EQ(QDir(Suite(QStringLiteral("g"))).entryList({QStringLiteral("*.bmp")}).size(), 27);

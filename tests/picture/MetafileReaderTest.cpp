@@ -5,6 +5,7 @@
 #include "MetafileBuilders.h"
 #include "ReaderRobustness.h"
 #include "common/ExpectRefused.h"
+#include "common/TestSupport.h"
 #include "picture/formats/Metafile.h"
 #include "picture/io/loading.h"
 
@@ -606,6 +607,15 @@ TEST_P(MetafileRefusal, IsRefusedWithAMessage)
 
 INSTANTIATE_TEST_SUITE_P(Damage, MetafileRefusal, testing::ValuesIn(kRefusals),
                          [](const testing::TestParamInfo<BuiltRefusalCase>& info) { return std::string(info.param.name); });
+
+// A file found by fuzzing: a damaged header and a text record, whose text
+// is laid out with the application's fonts.
+TEST(MetafileReader, ADamagedTextRecordPlays)
+{
+    const QByteArray data = ReadFixture(TestData(QStringLiteral("emf/damaged-text-record.emf")));
+    ASSERT_FALSE(data.isEmpty());
+    EXPECT_NO_THROW(kLoadAndPlay(data));
+}
 
 TEST(MetafileReader, AFailedLoadKeepsThePictureThatWasThere)
 {

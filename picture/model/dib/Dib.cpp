@@ -285,9 +285,16 @@ QImage DecodeRle(const DibHeader& h, ByteReader& bits)
     image.fill(0u);
     int x = 0;
     int line = 0; // counted from the bottom
+    // Pixels past a row's right edge are dropped: ImageMagick pads every row
+    // to a multiple of 4 pixels inside the run-length data. Pixels past the
+    // last row are an error.
     const auto put = [&](int index) {
-        if (x >= w || line >= rows)
-            Fail(QStringLiteral("run-length data runs past the edge of the picture"));
+        if (line >= rows)
+            Fail(QStringLiteral("run-length data runs past the last row of the picture"));
+        if (x >= w) {
+            ++x;
+            return;
+        }
         CheckIndex(index, h);
         image.scanLine(rows - 1 - line)[x++] = static_cast<uchar>(index);
     };
