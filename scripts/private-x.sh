@@ -38,18 +38,31 @@ private_x_window_manager_running() {
 }
 
 private_x_start() {
-  local n=90
-  while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp +extension Composite +extension RENDER >/tmp/qpx-xvfb-$n.log 2>&1 &
+  # Xvfb picks a free display number itself and writes it once it accepts
+  # clients, so runs started side by side never race for the same number.
+  local fdfile
+  fdfile=$(mktemp /tmp/qpx-xvfb-display.XXXXXX)
+  Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp +extension Composite +extension RENDER \
+    5>"$fdfile" >/tmp/qpx-xvfb-$$.log 2>&1 &
   private_x_pids+=($!)
-  export DISPLAY=":$n"
-  local i
-  for i in $(seq 1 100); do
-    xdpyinfo >/dev/null 2>&1 && break
+  local n="" i
+  # A loaded machine can take many seconds to start a server: wait up to 60 s.
+  for i in $(seq 1 600); do
+    n=$(head -n1 "$fdfile" 2>/dev/null | tr -dc 0-9)
+    [ -n "$n" ] && break
+    kill -0 "${private_x_pids[-1]}" 2>/dev/null || break
     sleep 0.1
   done
+  rm -f "$fdfile"
+  if [ -z "$n" ]; then
+    echo "error: the private X server did not start (see /tmp/qpx-xvfb-$$.log)" >&2
+    private_x_stop
+    return 1
+  fi
+  export DISPLAY=":$n"
   if ! xdpyinfo >/dev/null 2>&1; then
-    echo "error: the private X server :$n did not start" >&2
+    echo "error: the private X server $DISPLAY does not answer" >&2
+    private_x_stop
     return 1
   fi
   openbox --sm-disable >/tmp/qpx-openbox-$n.log 2>&1 &
@@ -60,7 +73,7 @@ private_x_start() {
   export QPX_COMPOSITOR_PIDFILE=/tmp/qpx-xcompmgr-$n.pid
   echo "$xcompmgr_pid" >"$QPX_COMPOSITOR_PIDFILE"
   # Wait until the window manager and the compositor have taken the screen.
-  for i in $(seq 1 100); do
+  for i in $(seq 1 600); do
     if private_x_window_manager_running && private_x_compositor_selection_owned; then
       break
     fi
