@@ -97,7 +97,11 @@ private_x_stop() {
   local pid
   if [ -n "${QPX_COMPOSITOR_PIDFILE:-}" ] && [ -f "$QPX_COMPOSITOR_PIDFILE" ]; then
     pid=$(cat "$QPX_COMPOSITOR_PIDFILE")
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+    # A compositor restarted by a test is not this shell's child, so it is
+    # only signalled; waiting for it would fail and end test.sh with 127.
+    if [ -n "$pid" ]; then
+      kill "$pid" 2>/dev/null || true
+    fi
     rm -f "$QPX_COMPOSITOR_PIDFILE"
   fi
   for pid in "${private_x_pids[@]}"; do
