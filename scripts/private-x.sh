@@ -7,7 +7,10 @@ private_x_pids=()
 private_x_start() {
   local n=90
   while [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
-  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp +extension Composite +extension RENDER >/tmp/qpx-xvfb-$n.log 2>&1 &
+  # -noreset: the server would otherwise reset when the probe below, its
+  # last client, disconnects, and refuse the window and compositing managers
+  # that connect while it does.
+  Xvfb ":$n" -screen 0 1600x1200x24 -nolisten tcp -noreset +extension Composite +extension RENDER >/tmp/qpx-xvfb-$n.log 2>&1 &
   private_x_pids+=($!)
   export DISPLAY=":$n"
   local i

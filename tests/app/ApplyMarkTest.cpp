@@ -2,6 +2,7 @@
 // compositor shows, blended and keyed, is what the picture becomes.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/CompositingManager.h"
 #include "common/TestSupport.h"
 
 #include "WindowPosition.h"
@@ -34,61 +35,6 @@ const QColor kPictureColour(60, 120, 200);
 }
 
 void Xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
-
-// Pids of the compositing managers running on this test's display.
-[[nodiscard]] QList<qint64> CompositorsOnThisDisplay()
-{
-    QList<qint64> pids;
-    const QByteArray display = qgetenv("DISPLAY");
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().startsWith("xcompmgr"))
-            continue;
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains("DISPLAY=" + display))
-            pids << pid;
-    }
-    return pids;
-}
-
-// Stops the compositing manager for one test and starts it again after.
-class WithoutCompositor {
-public:
-    WithoutCompositor()
-    {
-        for (qint64 pid : CompositorsOnThisDisplay()) {
-            QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
-            stopped_ = true;
-        }
-        WaitUntil([] { return CompositorsOnThisDisplay().isEmpty(); });
-        QTest::qWait(300);
-    }
-    ~WithoutCompositor()
-    {
-        if (stopped_) {
-            // Detached and cut off from this test's output, which the test
-            // runner waits on until every holder has closed it.
-            QProcess compositor;
-            compositor.setProgram(QStringLiteral("xcompmgr"));
-            compositor.setArguments({QStringLiteral("-n")});
-            compositor.setStandardInputFile(QProcess::nullDevice());
-            compositor.setStandardOutputFile(QProcess::nullDevice());
-            compositor.setStandardErrorFile(QProcess::nullDevice());
-            compositor.startDetached();
-        }
-        QTest::qWait(500);
-    }
-    WithoutCompositor(const WithoutCompositor&) = delete;
-    WithoutCompositor& operator=(const WithoutCompositor&) = delete;
-    [[nodiscard]] bool Stopped() const { return stopped_; }
-
-private:
-    bool stopped_ = false;
-};
 } // namespace
 
 class ApplyMark : public ProgramFixtureBase, public testing::Test {

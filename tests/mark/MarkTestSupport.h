@@ -16,8 +16,10 @@ class RecordedMessages : public IMessageService {
 public:
     void ShowMessage(const QString& text) override { messages << text; }
     void ShowError(const QString& text) override { errors << text; }
+    void ShowNotice(const QString& text) override { notices << text; }
     QStringList messages;
     QStringList errors;
+    QStringList notices;
 };
 
 class MarkWindowFixture {
