@@ -17,9 +17,10 @@ namespace {
 void ApplyOpacity(QImage& layer, int opacity)
 {
     RunInBands(layer.height(), layer.width(), [&](int begin, int end) {
+        const int width = layer.width();
         for (int y = begin; y < end; ++y) {
             auto* row = reinterpret_cast<QRgb*>(layer.scanLine(y));
-            for (int x = 0; x < layer.width(); ++x) {
+            for (int x = 0; x < width; ++x) {
                 const QRgb p = row[x];
                 const int a = qAlpha(p);
                 const int r = std::min(qRed(p), a), g = std::min(qGreen(p), a), b = std::min(qBlue(p), a);
@@ -104,21 +105,20 @@ QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const T
         LayMark(GridOf(base), layer, target);
         return base;
     }
-    // One pass over the rows: each is copied and, where the mark lies, the
-    // mark is laid over the copy while it is still in the cache.
+    // The new picture's pixels: one copy of the old ones, as memcpy makes it
+    // (a copy is bound by memory, and threads would only wait for each other
+    // there), then the mark laid over the rows it covers.
     QImage result = AllocateImage(base.width(), base.height(), base.format());
     result.setDotsPerMeterX(base.dotsPerMeterX());
     result.setDotsPerMeterY(base.dotsPerMeterY());
     result.setColorSpace(base.colorSpace());
-    const ConstByteGrid from = GridOf(base);
-    const ByteGrid to = GridOf(result);
-    const std::size_t rowBytes = static_cast<std::size_t>(from.width) * static_cast<std::size_t>(from.bytesPerPixel);
-    const bool layable = Layable(from, layer, target);
-    RunInBands(from.height, from.width, [&](int begin, int end) {
-        for (int y = begin; y < end; ++y)
-            std::memcpy(to.Row(y), from.Row(y), rowBytes);
-        if (layable)
-            LayRows(to, layer, target, visible, begin, end);
-    });
+    if (result.bytesPerLine() == base.bytesPerLine()) {
+        std::memcpy(result.bits(), base.constBits(), static_cast<std::size_t>(base.sizeInBytes()));
+    } else {
+        const std::size_t rowBytes = static_cast<std::size_t>(std::min(result.bytesPerLine(), base.bytesPerLine()));
+        for (int y = 0; y < base.height(); ++y)
+            std::memcpy(result.scanLine(y), base.constScanLine(y), rowBytes);
+    }
+    LayMark(GridOf(result), layer, target);
     return result;
 }

@@ -141,11 +141,12 @@ QImage KeyedMark(const QImage& mark, const TMarkKey& key)
     if (key.mode == TKeyMode::Soft)
         return SoftKeyedMark(straight, key.colour);
     QImage keyed = AllocateImage(straight.width(), straight.height(), QImage::Format_ARGB32_Premultiplied);
-    RunInBands(straight.height(), straight.width(), [&](int begin, int end) {
+    const int width = straight.width();
+    RunInBands(straight.height(), width, [&](int begin, int end) {
         for (int y = begin; y < end; ++y) {
             const auto* in = reinterpret_cast<const QRgb*>(straight.constScanLine(y));
             auto* out = reinterpret_cast<QRgb*>(keyed.scanLine(y));
-            for (int x = 0; x < straight.width(); ++x)
+            for (int x = 0; x < width; ++x)
                 out[x] = KeyedOut(in[x], key) ? 0 : qPremultiply(in[x]);
         }
     });
