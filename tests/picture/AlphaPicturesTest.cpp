@@ -2,6 +2,8 @@
 // from every format that carries one, written back as PNG with it, resized
 // and reduced without losing it. Opaque files read exactly as ever.
 #include "FormatFixtures.h"
+#include "ReaderRobustness.h"
+#include "picture/formats/Psd.h"
 #include "picture/formats/PngWriter.h"
 #include "picture/io/loading.h"
 #include "picture/io/loading_alpha.h"
@@ -75,6 +77,15 @@ INSTANTIATE_TEST_SUITE_P(Formats, ReadsAsEver,
                          [](const testing::TestParamInfo<const char*>& info) {
                              return FixtureTestName(QString::fromLatin1(info.param));
                          });
+
+TEST(AlphaPsd, DamagedCopiesOfADocumentWithTransparencyAreReadOrRefusedCleanly)
+{
+    const QByteArray data = ReadFixture(TestData(QStringLiteral("psd/rgba-rle.pdd")));
+    const ReadFunction read = [](const QByteArray& d) { (void)ReadPsdWithAlpha(d); };
+    ExpectReadsOrRefuses(data, read, "whole file");
+    ExpectTruncationsHandled(data, read);
+    ExpectFlippedBytesHandled(data, read);
+}
 
 TEST(AlphaIcon, TakesItsMaskAsAlpha)
 {
