@@ -48,6 +48,7 @@ public:
     QAction* Switch1 = nullptr;           // focus to the mark window (hidden; Backspace)
     QAction* Resize1 = nullptr;           // "Resize image"
     QAction* Capture1 = nullptr;          // "Apply mark to image"
+    QAction* FullSize1 = nullptr;         // "Apply mark at full size"
     QAction* Dog1 = nullptr;              // "Show/hide mark"
     QAction* CC1 = nullptr;               // "Capture window"
     QAction* Proportional1 = nullptr;     // "Proportional view"
@@ -117,9 +118,14 @@ public:
     void Save1Click();
     void Dog1Click();
     void Switch1Click();
+    // A key pressed in the mark window that acts on this window: the item
+    // with that shortcut runs (while it is enabled), the page keys step
+    // through the file list.
+    void KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers);
 
     // Applying the mark and capturing the window.
     void Capture1Click();
+    void FullSize1Click();
     void CC1Click();
 
 protected:

@@ -40,9 +40,12 @@ private_x_window_manager_running() {
 private_x_start() {
   # Xvfb picks a free display number itself and writes it once it accepts
   # clients, so runs started side by side never race for the same number.
+  # -noreset: the server would otherwise reset when the probe below, its
+  # last client, disconnects, and refuse the window and compositing managers
+  # that connect while it does.
   local fdfile
   fdfile=$(mktemp /tmp/qpx-xvfb-display.XXXXXX)
-  Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp +extension Composite +extension RENDER \
+  Xvfb -displayfd 5 -screen 0 1600x1200x24 -nolisten tcp -noreset +extension Composite +extension RENDER \
     5>"$fdfile" >/tmp/qpx-xvfb-$$.log 2>&1 &
   private_x_pids+=($!)
   local n="" i

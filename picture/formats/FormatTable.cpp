@@ -42,6 +42,11 @@ void WritePngBitmap(const TBitmap& bitmap, QIODevice& out)
     WritePng(bitmap.Image(), options, out);
 }
 
+// The largest picture an icon file holds, with its alpha.
+QImage ReadLargestIcon(const QByteArray& data) { return ReadIcon(data, 256); }
+
+QImage ReadPngWithAlpha(const QByteArray& data) { return ReadPng(data).image; }
+
 // The writable formats in save-dialog order.
 std::vector<FormatWriter> BuildWriters()
 {
@@ -76,7 +81,7 @@ std::vector<PictureFormat> BuildFormats()
     // first, then the PNG, GIF and JPEG 2000 libraries' own entries.
     return {
         {QStringLiteral("Windows bitmaps"), exts({"bmp"}), &Make<TBitmap>, writer("bmp")},
-        {QStringLiteral("Windows icons"), exts({"ico"}), &Make<TIcon>},
+        {QStringLiteral("Windows icons"), exts({"ico"}), &Make<TIcon>, nullptr, &ReadLargestIcon},
         {QStringLiteral("Windows metafiles"), exts({"wmf"}), &Make<TMetafile>},
         {QStringLiteral("Windows enhanced metafiles"), exts({"emf"}), &Make<TMetafile>, writer("emf")},
         {QStringLiteral("JPEG images"), exts({"jfif", "jpg", "jpe", "jpeg"}), &Make<TJPEGImage>, writer("jpg")},
@@ -84,14 +89,14 @@ std::vector<PictureFormat> BuildFormats()
         {QStringLiteral("Run length encoded Windows bitmaps"), exts({"rle"}), &Make<TBitmap>},
         {QStringLiteral("Device independent bitmaps"), exts({"dib"}), &Make<TBitmap>},
         {QStringLiteral("Truevision images"), exts({"tga", "vst", "vda", "win", "icb"}), &Make<TTargaGraphic>,
-         writer("tga")},
+         writer("tga"), &ReadTga},
         {QStringLiteral("TIFF images"), exts({"tif", "tiff", "fax"}), &Make<TTIFFGraphic>},
         {QStringLiteral("Encapsulated Postscript images"), exts({"eps"}), none},
         {QStringLiteral("ZSoft Paintbrush images"), exts({"pcx", "pcc"}), &Make<TPCXGraphic>},
         {QStringLiteral("Word 5.x screen capture files"), exts({"scr"}), &Make<TPCXGraphic>},
         {QStringLiteral("Alias/Wavefront images"), exts({"rpf", "rla"}), none},
         {QStringLiteral("SGI images"), exts({"sgi", "rgba", "rgb", "bw"}), &Make<TSGIGraphic>},
-        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), &Make<TPSDGraphic>},
+        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), &Make<TPSDGraphic>, nullptr, &ReadPsdWithAlpha},
         {QStringLiteral("Portable pixel maps"), exts({"ppm"}), &Make<TPPMGraphic>},
         {QStringLiteral("Portable gray maps"), exts({"pgm"}), &Make<TPPMGraphic>},
         {QStringLiteral("Portable bit maps"), exts({"pbm"}), &Make<TPPMGraphic>},
@@ -102,9 +107,10 @@ std::vector<PictureFormat> BuildFormats()
         {QStringLiteral("Paintshop Pro images"), exts({"psp"}), none},
         {QStringLiteral("Paintshop Pro frames"), exts({"pfr"}), none},
         {QStringLiteral("Paintshop Pro tubes"), exts({"tub"}), none},
-        {QStringLiteral("Portable network graphic images"), exts({"png"}), &Make<TPNGObject>, writer("png")},
+        {QStringLiteral("Portable network graphic images"), exts({"png"}), &Make<TPNGObject>, writer("png"),
+         &ReadPngWithAlpha},
         {QStringLiteral("Arts & Letters thumbnails"), exts({"ged"}), none},
-        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), &Make<TPNGObject>},
+        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), &Make<TPNGObject>, nullptr, &ReadPngWithAlpha},
         {QStringLiteral("CompuServe GIF Image"), exts({"GIF"}), &Make<TGIFImage>},
         {QStringLiteral("JPEG 2000 images"), exts({"jp2"}), &Make<TJpeg2000Bitmap>, writer("jp2")},
         {QStringLiteral("JPEG 2000 code streams"), exts({"j2k", "jpc"}), &Make<TJpeg2000Bitmap>},
@@ -122,6 +128,16 @@ const std::vector<PictureFormat>& PictureFormats()
 {
     static const std::vector<PictureFormat> formats = BuildFormats();
     return formats;
+}
+
+AlphaReader AlphaReaderForExtension(QStringView extension)
+{
+    for (const PictureFormat& format : PictureFormats())
+        if (format.readWithAlpha)
+            for (const QString& e : format.extensions)
+                if (extension.compare(e, Qt::CaseInsensitive) == 0)
+                    return format.readWithAlpha;
+    return nullptr;
 }
 
 const FormatWriter* WriterForExtension(QStringView extension)

@@ -8,6 +8,8 @@
 
 #include "picture/model/Graphic.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -27,11 +29,16 @@ struct FormatWriter {
     BitmapWriter write = nullptr;
 };
 
+// Decodes a whole file into pixels that keep the picture's own alpha
+// (Format_ARGB32 where it has any); throws EInvalidGraphic for damaged data.
+using AlphaReader = QImage (*)(const QByteArray& data);
+
 struct PictureFormat {
     QString description;   // "JPEG images"
     QStringList extensions; // without the dot, in the registry's own case and order
     GraphicFactory create = nullptr; // null when no reader stands behind the kind
     const FormatWriter* writer = nullptr; // null when the format cannot be written
+    AlphaReader readWithAlpha = nullptr; // null when the format carries no alpha
 };
 
 // Every registered kind, in registration order.
@@ -39,6 +46,9 @@ struct PictureFormat {
 
 // The writable formats, in the order the save dialog lists them.
 [[nodiscard]] const std::vector<FormatWriter>& WritableFormats();
+
+// The alpha reader for an extension without the dot, in any case, or null.
+[[nodiscard]] AlphaReader AlphaReaderForExtension(QStringView extension);
 
 // The writer for a lower-case extension without the dot ("jpg"), or null.
 [[nodiscard]] const FormatWriter* WriterForExtension(QStringView extension);

@@ -1,6 +1,7 @@
 #include "PngWriter.h"
 
 #include "picture/model/Error.h"
+#include "picture/raster/AlphaPixels.h"
 
 #include <QIODevice>
 
@@ -76,8 +77,16 @@ struct RowLayout {
     case QImage::Format_RGB888:
         layout.pixels = image;
         return layout;
-    case QImage::Format_RGB32:
     case QImage::Format_ARGB32:
+        layout.pixels = image;
+        if (HasTranslucentPixels(image)) {
+            // Pixels that are not all opaque keep their alpha.
+            layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+            layout.bgrOrder = true;
+            return layout;
+        }
+        break;
+    case QImage::Format_RGB32:
         layout.pixels = image;
         break;
     default:

@@ -15,6 +15,7 @@ struct PngWriteOptions {
 
 // Writes the image as a PNG file. Palette images (1 bit, and 8 bits with at
 // most 16 or at most 256 colours) are written with their palette at 1, 4 or
-// 8 bits per pixel; everything else as 8-bit RGB. Throws EPictureError with
+// 8 bits per pixel; 32-bit pictures with alpha whose pixels are not all
+// opaque as 8-bit RGBA; everything else as 8-bit RGB. Throws EPictureError with
 // libpng's message when encoding or writing fails.
 void WritePng(const QImage& image, const PngWriteOptions& options, QIODevice& out);

@@ -2,6 +2,7 @@
 // compositor shows, blended and keyed, is what the picture becomes.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/CompositingManager.h"
 #include "common/TestSupport.h"
 
 #include "common/XInput.h"
@@ -34,48 +35,6 @@ const QColor kPictureColour(60, 120, 200);
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-// Stops the private desktop's compositing manager for one test and starts it
-// again after. Which process that is, the file named by
-// QPX_COMPOSITOR_PIDFILE says: scripts/private-x.sh wrote it for the
-// compositor it started, and this writes it again for the one it starts.
-class WithoutCompositor {
-public:
-    WithoutCompositor() : pidFile_(qEnvironmentVariable("QPX_COMPOSITOR_PIDFILE"))
-    {
-        QFile file(pidFile_);
-        if (pidFile_.isEmpty() || !file.open(QIODevice::ReadOnly))
-            return;
-        const qint64 pid = file.readAll().trimmed().toLongLong();
-        if (pid <= 0 || ::kill(static_cast<pid_t>(pid), SIGTERM) != 0)
-            return;
-        stopped_ = WaitUntil([] { return !CompositorRunning(); });
-    }
-    ~WithoutCompositor()
-    {
-        if (!stopped_)
-            return;
-        // Detached and cut off from this test's output, which the test
-        // runner waits on until every holder has closed it.
-        QProcess compositor;
-        compositor.setProgram(QStringLiteral("xcompmgr"));
-        compositor.setArguments({QStringLiteral("-n")});
-        compositor.setStandardInputFile(QProcess::nullDevice());
-        compositor.setStandardOutputFile(QProcess::nullDevice());
-        compositor.setStandardErrorFile(QProcess::nullDevice());
-        qint64 pid = 0;
-        EXPECT_TRUE(compositor.startDetached(&pid));
-        QFile file(pidFile_);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly) && file.write(QByteArray::number(pid) + '\n') > 0);
-        EXPECT_TRUE(WaitUntil([] { return CompositorRunning(); })) << "the compositing manager did not come back";
-    }
-    WithoutCompositor(const WithoutCompositor&) = delete;
-    WithoutCompositor& operator=(const WithoutCompositor&) = delete;
-    [[nodiscard]] bool Stopped() const { return stopped_; }
-
-private:
-    QString pidFile_;
-    bool stopped_ = false;
-};
 } // namespace
 
 class ApplyMark : public ProgramFixtureBase, public testing::Test {

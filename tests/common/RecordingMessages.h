@@ -10,6 +10,8 @@ class RecordingMessages : public IMessageService {
 public:
     void ShowMessage(const QString& text) override { messages << text; }
     void ShowError(const QString& text) override { errors << text; }
+    void ShowNotice(const QString& text) override { notices << text; }
     QStringList messages;
     QStringList errors;
+    QStringList notices;
 };
