@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace {
 const QString kCopyright = QStringLiteral("(c) Jane Roe");
 
@@ -187,6 +190,30 @@ TEST(PhotoMetadata, ProfileOnlyKeepsNothingButTheProfile)
     const EmbeddedMetadata blocks = profile.ForCopy(10, 10);
     EXPECT_TRUE(blocks.exif.isEmpty() && blocks.iptc.isEmpty() && blocks.xmp.isEmpty());
     EXPECT_EQ(blocks.icc, profile.Profile());
+}
+
+// A batch reads and saves photos on several threads at once: the library's
+// shared state must hold up, and every thread must get what one alone gets.
+TEST(PhotoMetadata, ThreadsReadingAndPreparingAtOnceGetWhatOneThreadGets)
+{
+    const QByteArray bytes = FileBytes(TestData(QStringLiteral("photo/photo.jpg")));
+    const EmbeddedMetadata expected = ReadPhotoMetadata(bytes).ForCopy(48, 72);
+    ASSERT_FALSE(expected.exif.isEmpty() || expected.iptc.isEmpty() || expected.xmp.isEmpty());
+    constexpr int kThreads = 4;
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&bytes, &expected, &mismatches, t] {
+            for (int round = 0; round < 25; ++round) {
+                const EmbeddedMetadata blocks = ReadPhotoMetadata(bytes).ForCopy(48, 72);
+                if (blocks.exif != expected.exif || blocks.iptc != expected.iptc || blocks.xmp != expected.xmp ||
+                    blocks.icc != expected.icc)
+                    ++mismatches[static_cast<size_t>(t)];
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
 }
 
 TEST(PhotoMetadata, PicturesOfOtherKindsAndNonPicturesHaveNone)
