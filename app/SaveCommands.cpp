@@ -42,10 +42,12 @@ void TForm1::SaveUnder(const QString& fileName)
 
 TPhotoMetadata TForm1::MetadataForCopies() const
 {
-    return keepPhotoData_ ? photoMetadata_ : photoMetadata_.ProfileOnly();
+    return KeepPhotoData1->isChecked() ? photoMetadata_ : photoMetadata_.ProfileOnly();
 }
 
-void TForm1::KeepPhotoData1Click() { keepPhotoData_ = KeepPhotoData1->isChecked(); }
+// The item's check mark is the setting, and saving reads it there: the mark
+// turns with every click, also one that reaches a busy window.
+void TForm1::KeepPhotoData1Click() {}
 
 void TForm1::Save2Click()
 {

@@ -120,7 +120,7 @@ void TForm1::BuildMenu()
     KeepPhotoData1 =
         AddItem(QStringLiteral("Keep photo data"), QKeySequence(), true, &TForm1::KeepPhotoData1Click);
     KeepPhotoData1->setCheckable(true);
-    KeepPhotoData1->setChecked(keepPhotoData_);
+    KeepPhotoData1->setChecked(true);
 }
 
 void TForm1::SetColor(TColor color)

@@ -163,7 +163,6 @@ private:
     TDOG_Form* DOG_Form = nullptr;        // the mark window
     TFileList files_;
     TPhotoMetadata photoMetadata_;
-    bool keepPhotoData_ = true;
     TBusyWith busy_ = TBusyWith::Nothing;
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;
