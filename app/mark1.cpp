@@ -119,6 +119,10 @@ void TForm1::BuildMenu()
     UNDO1 = AddItem(QStringLiteral("UNDO"), QKeySequence(Qt::CTRL | Qt::Key_Z), true, &TForm1::UNDO1Click);
     Save2 = AddItem(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), true, &TForm1::Save2Click);
     Save1 = AddItem(QStringLiteral("Save As..."), QKeySequence(Qt::Key_S), true, &TForm1::Save1Click);
+    KeepPhotoData1 =
+        AddItem(QStringLiteral("Keep photo data"), QKeySequence(), true, &TForm1::KeepPhotoData1Click);
+    KeepPhotoData1->setCheckable(true);
+    KeepPhotoData1->setChecked(true);
 }
 
 void TForm1::SetColor(TColor color)

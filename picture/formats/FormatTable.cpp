@@ -33,12 +33,13 @@ std::unique_ptr<TGraphic> Make()
     return std::make_unique<T>();
 }
 
-void WritePngBitmap(const TBitmap& bitmap, QIODevice& out)
+void WritePngBitmap(const TBitmap& bitmap, const EmbeddedMetadata& metadata, QIODevice& out)
 {
     PngWriteOptions options;
     options.compressionLevel = kPngLevel;
     if (bitmap.Transparent() && !bitmap.Image().isNull())
         options.transparentColor = ToQRgb(bitmap.TransparentColor());
+    options.metadata = metadata;
     WritePng(bitmap.Image(), options, out);
 }
 
@@ -52,18 +53,22 @@ std::vector<FormatWriter> BuildWriters()
 {
     return {
         {QStringLiteral("bmp"), QStringLiteral("Bitmap"),
-         [](const TBitmap& b, QIODevice& out) { WriteBmp(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteBmp(b.Image(), out); }},
         {QStringLiteral("jpg"), QStringLiteral("JPEG Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteJpeg(b.Image(), kJpegQuality, out); }},
-        {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap},
+         [](const TBitmap& b, const EmbeddedMetadata& m, QIODevice& out) { WriteJpeg(b.Image(), kJpegQuality, m, out); },
+         true},
+        {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap, true},
         {QStringLiteral("gif"), QStringLiteral("GIF Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteGif(ToGifPalette(b.Image()), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteGif(ToGifPalette(b.Image()), out); }},
         {QStringLiteral("tga"), QStringLiteral("Targa Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteTga(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteTga(b.Image(), out); }},
         {QStringLiteral("jp2"), QStringLiteral("JPEG2000"),
-         [](const TBitmap& b, QIODevice& out) { WriteJp2(b.Image(), kJpeg2000Quality, out); }},
+         [](const TBitmap& b, const EmbeddedMetadata& m, QIODevice& out) {
+             WriteJp2(b.Image(), kJpeg2000Quality, m, out);
+         },
+         true},
         {QStringLiteral("emf"), QStringLiteral("Enh Metafile"),
-         [](const TBitmap& b, QIODevice& out) { WriteEmf(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteEmf(b.Image(), out); }},
     };
 }
 

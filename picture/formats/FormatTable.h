@@ -6,6 +6,7 @@
 // dialogs' filter texts are all derived from it, so a new format is its own
 // reader and writer plus one row here.
 
+#include "EmbeddedMetadata.h"
 #include "picture/model/Graphic.h"
 
 #include <QByteArray>
@@ -20,13 +21,15 @@ class TBitmap;
 
 // Makes an empty graphic of one kind, which then reads itself from a stream.
 using GraphicFactory = std::unique_ptr<TGraphic> (*)();
-// Writes a bitmap in one format to a device; throws EPictureError on failure.
-using BitmapWriter = void (*)(const TBitmap& bitmap, QIODevice& out);
+// Writes a bitmap in one format to a device, with the photo metadata that
+// the format can carry (the others ignore it); throws EPictureError on failure.
+using BitmapWriter = void (*)(const TBitmap& bitmap, const EmbeddedMetadata& metadata, QIODevice& out);
 
 struct FormatWriter {
     QString extension; // without the dot: the extension that names the format
     QString caption;   // its entry in the file dialogs, "JPEG Image"
     BitmapWriter write = nullptr;
+    bool carriesMetadata = false; // whether write embeds any of the metadata
 };
 
 // Decodes a whole file into pixels that keep the picture's own alpha

@@ -136,15 +136,86 @@ void Pack4Bit(const uchar* row, int width, png_byte* out)
     }
 }
 
+// Binary data as a PNG text in the "Raw profile type" convention: the type,
+// the length, and the bytes in hexadecimal, 36 to a line.
+[[nodiscard]] QByteArray RawProfileText(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray text = '\n' + type + '\n' + QByteArray::number(data.size()).rightJustified(8, ' ');
+    const QByteArray hex = data.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72)
+        text += '\n' + hex.mid(at, 72);
+    text += '\n';
+    return text;
+}
+
+// The text chunks of the metadata. The texts point into keys and values,
+// which live as long as this object.
+class MetadataTexts {
+public:
+    explicit MetadataTexts(const EmbeddedMetadata& metadata)
+    {
+        if (!metadata.xmp.isEmpty())
+            Add("XML:com.adobe.xmp", metadata.xmp, PNG_ITXT_COMPRESSION_NONE);
+        if (!metadata.iptc.isEmpty())
+            Add("Raw profile type iptc", RawProfileText("iptc", PhotoshopIptcResource(metadata.iptc)),
+                PNG_TEXT_COMPRESSION_zTXt);
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            texts_[i].key = keys_[i].data();
+            texts_[i].text = values_[i].data();
+            if (texts_[i].compression == PNG_ITXT_COMPRESSION_NONE)
+                texts_[i].itxt_length = static_cast<size_t>(values_[i].size());
+            else
+                texts_[i].text_length = static_cast<size_t>(values_[i].size());
+        }
+    }
+    [[nodiscard]] png_textp Texts() { return texts_.data(); }
+    [[nodiscard]] int Count() const { return static_cast<int>(texts_.size()); }
+
+private:
+    void Add(const char* key, const QByteArray& value, int compression)
+    {
+        keys_.emplace_back(key);
+        values_.push_back(value);
+        png_text text{};
+        text.compression = compression;
+        texts_.push_back(text);
+    }
+
+    std::vector<QByteArray> keys_;
+    std::vector<QByteArray> values_;
+    std::vector<png_text> texts_;
+};
+
+// Hands the metadata chunks to libpng. A profile that libpng refuses for the
+// picture (damaged, or made for another colour type) is an application error
+// to libpng; with a profile at hand those count as warnings, so that libpng
+// leaves the chunk out instead of failing the save.
+void SetMetadataChunks(png_structp png, png_infop info, const EmbeddedMetadata& metadata, MetadataTexts& texts)
+{
+    if (!metadata.icc.isEmpty()) {
+        png_set_benign_errors(png, 1);
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(metadata.icc.constData()),
+                     static_cast<png_uint_32>(metadata.icc.size()));
+    }
+    if (!metadata.exif.isEmpty())
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()),
+                       reinterpret_cast<png_bytep>(const_cast<char*>(metadata.exif.constData())));
+    if (texts.Count() > 0)
+        png_set_text(png, info, texts.Texts(), texts.Count());
+}
+
 // The encoding proper; objects with destructors stay outside, because a
 // failure leaves it by longjmp.
 bool Encode(png_structp png, png_infop info, const RowLayout& layout, const std::vector<png_color>& palette,
-            const std::vector<png_byte>& alpha, const std::optional<QRgb>& transparent, int level, png_byte* rowBuffer)
+            const std::vector<png_byte>& alpha, const PngWriteOptions& options, MetadataTexts& texts,
+            png_byte* rowBuffer)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     const QImage& pixels = layout.pixels;
-    png_set_compression_level(png, level);
+    const std::optional<QRgb>& transparent = options.transparentColor;
+    png_set_compression_level(png, std::clamp(options.compressionLevel, 0, 9));
     png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()),
                  layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -159,6 +230,7 @@ bool Encode(png_structp png, png_infop info, const RowLayout& layout, const std:
         key.blue = static_cast<png_uint_16>(qBlue(*transparent));
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
+    SetMetadataChunks(png, info, options.metadata, texts);
     png_write_info(png, info);
     if (layout.bgrOrder)
         png_set_bgr(png);
@@ -173,7 +245,10 @@ bool Encode(png_structp png, png_infop info, const RowLayout& layout, const std:
             png_write_row(png, row);
         }
     }
-    png_write_end(png, info);
+    // Every chunk went out before the pixels. Handing the info to
+    // png_write_end again would have libpng 1.6.39 repeat the eXIf chunk
+    // after them, which readers take for a second, conflicting EXIF.
+    png_write_end(png, nullptr);
     return true;
 }
 
@@ -214,9 +289,9 @@ void WritePng(const QImage& image, const PngWriteOptions& options, QIODevice& ou
             alpha = PaletteAlpha(palette, *options.transparentColor);
     }
     std::vector<png_byte> rowBuffer(static_cast<size_t>(layout.pixels.width()) / 2 + 1);
+    MetadataTexts texts(options.metadata);
     PngWriteState state{&out, {}};
     PngWriteHandle handle(state);
-    if (!Encode(handle.Png(), handle.Info(), layout, palette, alpha, options.transparentColor,
-                std::clamp(options.compressionLevel, 0, 9), rowBuffer.data()))
+    if (!Encode(handle.Png(), handle.Info(), layout, palette, alpha, options, texts, rowBuffer.data()))
         throw EPictureError(state.message);
 }

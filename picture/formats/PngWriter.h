@@ -1,6 +1,8 @@
 #pragma once
 // Writes PNG files through libpng.
 
+#include "EmbeddedMetadata.h"
+
 #include <QImage>
 #include <QRgb>
 #include <optional>
@@ -11,6 +13,10 @@ struct PngWriteOptions {
     int compressionLevel = 8; // zlib level, 0 to 9
     // When set, this colour is stored as the single transparent colour.
     std::optional<QRgb> transparentColor;
+    // Written before the pixels: the profile in iCCP, EXIF in eXIf, XMP in an
+    // iTXt "XML:com.adobe.xmp", IPTC in a zTXt "Raw profile type iptc". A
+    // profile that libpng finds unfit for the picture is left out.
+    EmbeddedMetadata metadata;
 };
 
 // Writes the image as a PNG file. Palette images (1 bit, and 8 bits with at

@@ -62,7 +62,7 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
     EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size", "Show/hide mark",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
-                                     "Save As..."}));
+                                     "Save As...", "Keep photo data"}));
     struct Shortcut {
         QAction* item;
         QKeySequence keys;
@@ -78,6 +78,7 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
         {Form().Clear1, Qt::Key_X},             {Form().Background1, Qt::Key_B},
         {Form().UNDO1, Qt::CTRL | Qt::Key_Z},   {Form().Save2, Qt::CTRL | Qt::Key_S},
         {Form().Save1, Qt::Key_S},
+        {Form().KeepPhotoData1, QKeySequence()},
     };
     for (const Shortcut& s : shortcuts)
         EXPECT_EQ(s.item->shortcut(), s.keys) << s.item->text().toStdString();
