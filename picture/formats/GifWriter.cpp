@@ -7,7 +7,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -16,33 +15,6 @@
 namespace {
 
 constexpr int kQuantizedColors = 236;
-
-[[nodiscard]] int StaticColorHash(QRgb c) noexcept
-{
-    return static_cast<int>((qRed(c) * 31u + qGreen(c) * 7u + qBlue(c)) & 1023u);
-}
-
-// Tells whether a colour is one of the static colours, with a quick
-// rejection for the many that are not.
-class StaticColorTest {
-public:
-    StaticColorTest()
-    {
-        for (const QRgb c : WindowsStaticColors())
-            hashes_.set(static_cast<size_t>(StaticColorHash(c)));
-    }
-    [[nodiscard]] bool operator()(QRgb c) const
-    {
-        if (!hashes_.test(static_cast<size_t>(StaticColorHash(c))))
-            return false;
-        const QRgb opaque = c | 0xFF000000u;
-        const auto& colors = WindowsStaticColors();
-        return std::find(colors.begin(), colors.end(), opaque) != colors.end();
-    }
-
-private:
-    std::bitset<1024> hashes_;
-};
 
 // Owns a giflib colour map.
 struct ColorMapDeleter {
@@ -151,15 +123,13 @@ QImage ToGifPalette(const QImage& image)
     case QImage::Format_MonoLSB: return image.convertToFormat(QImage::Format_Indexed8);
     default: break;
     }
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const StaticColorTest isStatic;
-    QList<QRgb> quantized = OctreePalette(pixels, kQuantizedColors, [&isStatic](QRgb c) { return isStatic(c); });
+    QList<QRgb> quantized = OctreePalette(image, kQuantizedColors, WindowsStaticColors());
     quantized.resize(kQuantizedColors, qRgb(0, 0, 0));
     const QList<QRgb>& fixed = WindowsStaticColors();
     QList<QRgb> palette = fixed.mid(0, 10);
     palette += quantized;
     palette += fixed.mid(10);
-    return DitherToPalette(pixels, palette);
+    return DitherToPalette(image, palette);
 }
 
 void WriteGif(const QImage& indexed, QIODevice& out)
