@@ -17,14 +17,22 @@ namespace {
 constexpr int kMaxThreads = 4;
 constexpr int kChunk = 64; // pixels of a row between two notes of its progress
 
-// How far a row has got: the pixels finished, from the left. On a cache line
-// of its own, as neighbouring rows are worked on different threads.
-struct alignas(64) RowProgress {
-    std::atomic<int> done{0};
+// A count that threads wait on to reach a value. On a cache line of its own,
+// as neighbouring counts are changed on different threads.
+struct alignas(64) Progress {
+    std::atomic<int> value{0};
 };
 
-// Thrown on a thread that was waiting for a row when another thread failed.
+// Thrown on a thread that was waiting when another thread failed.
 struct Abandoned {};
+
+// Where the dithered rows go: the rows of a whole index image, or a few row
+// buffers, each row handed to a sink in order and its buffer then reused.
+struct RowTarget {
+    uchar* bits = nullptr; // the index image, when there is one
+    size_t stride = 0;
+    const DitheredRowSink* sink = nullptr;
+};
 
 // Floyd-Steinberg on several threads at once, a row each, every row kept
 // behind the row above it (a wavefront). A pixel takes error from the three
@@ -33,28 +41,32 @@ struct Abandoned {};
 // above adds to the error that pixel x hands to its right. Each pixel thus
 // sees exactly the errors, in the same order, as when the rows are worked
 // one after another, and the result is the same to the bit.
+//
+// Unfinished rows are always consecutive and at most one per thread, so the
+// per-row buffers (errors, and indices without an image) form rings of a
+// few rows that come round only after their rows are done with.
 class WavefrontDither {
 public:
-    WavefrontDither(const QImage& image, QImage& out, const QList<QRgb>& palette, int threads)
+    WavefrontDither(const QImage& image, const QList<QRgb>& palette, const RowTarget& target, int threads)
         : pixels_(image),
-          palette_(palette),
+          nearest_(palette),
           width_(image.width()),
           height_(image.height()),
-          outBits_(out.bits()),
-          outStride_(static_cast<size_t>(out.bytesPerLine())),
+          target_(target),
           progress_(static_cast<size_t>(height_)),
           errors_(static_cast<size_t>(threads + 2), std::vector<int>(static_cast<size_t>(width_ + 2) * 3, 0))
     {
+        if (!target_.bits)
+            indices_.assign(static_cast<size_t>(threads + 2), std::vector<uchar>(static_cast<size_t>(width_)));
     }
 
     // Run by every thread: takes rows in order until none is left.
     void Work()
     {
-        NearestColor nearest(palette_);
         std::vector<QRgb> converted;
         try {
             for (int y = nextRow_.fetch_add(1); y < height_ && !abandoned_; y = nextRow_.fetch_add(1))
-                DitherRow(y, nearest, converted);
+                DitherRow(y, converted);
         } catch (const Abandoned&) {
             return; // another thread failed and reports it
         } catch (...) {
@@ -65,61 +77,67 @@ public:
 
 private:
     // Errors in sixteenths, per channel, of one row; one spare entry on
-    // either side so the edges need no tests. Rows share a ring of buffers:
-    // unfinished rows are always consecutive and at most one per thread, so
-    // a buffer comes round again only after its rows are done with it.
+    // either side so the edges need no tests.
     [[nodiscard]] int* Errors(int y) { return errors_[static_cast<size_t>(y) % errors_.size()].data(); }
 
-    void WaitFor(int y, int pixels)
+    [[nodiscard]] uchar* Indices(int y)
     {
-        std::atomic<int>& done = progress_[static_cast<size_t>(y)].done;
-        for (int seen = done.load(std::memory_order_acquire); seen < pixels;
-             seen = done.load(std::memory_order_acquire)) {
+        if (target_.bits)
+            return target_.bits + static_cast<size_t>(y) * target_.stride;
+        // The buffer's last row must have been handed on.
+        WaitFor(handedOn_, y - static_cast<int>(indices_.size()) + 1);
+        return indices_[static_cast<size_t>(y) % indices_.size()].data();
+    }
+
+    void WaitFor(Progress& progress, int atLeast)
+    {
+        std::atomic<int>& value = progress.value;
+        for (int seen = value.load(std::memory_order_acquire); seen < atLeast;
+             seen = value.load(std::memory_order_acquire)) {
             if (abandoned_)
                 throw Abandoned{};
-            done.wait(seen, std::memory_order_acquire);
+            value.wait(seen, std::memory_order_acquire);
         }
         if (abandoned_)
             throw Abandoned{};
     }
 
-    void Note(int y, int pixels)
+    static void Note(Progress& progress, int value)
     {
-        std::atomic<int>& done = progress_[static_cast<size_t>(y)].done;
-        done.store(pixels, std::memory_order_release);
-        done.notify_all();
+        progress.value.store(value, std::memory_order_release);
+        progress.value.notify_all();
     }
 
     // Wakes every waiting thread, which then leaves.
     void Abandon()
     {
         abandoned_ = true;
-        for (RowProgress& p : progress_) {
-            p.done.store(INT_MAX, std::memory_order_release);
-            p.done.notify_all();
-        }
+        for (Progress& p : progress_)
+            Note(p, INT_MAX);
+        Note(handedOn_, INT_MAX);
     }
 
-    void DitherRow(int y, NearestColor& nearest, std::vector<QRgb>& converted)
+    void DitherRow(int y, std::vector<QRgb>& converted)
     {
         int* current = Errors(y);
         int* next = Errors(y + 1);
         std::fill(next, next + static_cast<ptrdiff_t>(width_ + 2) * 3, 0);
         const QRgb* in = pixels_.Row(y, converted);
-        uchar* row = outBits_ + static_cast<size_t>(y) * outStride_;
+        uchar* row = Indices(y);
+        Progress& done = progress_[static_cast<size_t>(y)];
         for (int start = 0; start < width_; start += kChunk) {
             const int end = std::min(width_, start + kChunk);
             if (y > 0)
-                WaitFor(y - 1, std::min(width_, end + 2));
+                WaitFor(progress_[static_cast<size_t>(y) - 1], std::min(width_, end + 2));
             for (int x = start; x < end; ++x) {
                 int* e = current + static_cast<ptrdiff_t>(x + 1) * 3;
                 const int r = Clamp255(qRed(in[x]) + (e[0] + 8) / 16);
                 const int g = Clamp255(qGreen(in[x]) + (e[1] + 8) / 16);
                 const int b = Clamp255(qBlue(in[x]) + (e[2] + 8) / 16);
-                const int index = nearest(r, g, b);
+                const int index = nearest_(r, g, b);
                 row[x] = static_cast<uchar>(index);
-                const std::array<int, 3> error{r - nearest.Red(index), g - nearest.Green(index),
-                                               b - nearest.Blue(index)};
+                const std::array<int, 3> error{r - nearest_.Red(index), g - nearest_.Green(index),
+                                               b - nearest_.Blue(index)};
                 int* below = next + static_cast<ptrdiff_t>(x + 1) * 3;
                 for (int c = 0; c < 3; ++c) {
                     const int err = error[static_cast<size_t>(c)];
@@ -129,37 +147,66 @@ private:
                     below[3 + c] += err;
                 }
             }
-            Note(y, end);
+            Note(done, end);
+        }
+        if (target_.sink) {
+            WaitFor(handedOn_, y); // the rows above go first
+            (*target_.sink)(y, row);
+            Note(handedOn_, y + 1);
         }
     }
 
     const Rgb32Rows pixels_;
-    const QList<QRgb>& palette_;
+    NearestColor nearest_; // shared by the threads
     const int width_;
     const int height_;
-    uchar* const outBits_;
-    const size_t outStride_;
-    std::vector<RowProgress> progress_;
+    const RowTarget target_;
+    std::vector<Progress> progress_; // pixels of each row done, from the left
+    Progress handedOn_;              // rows handed to the sink
     std::vector<std::vector<int>> errors_;
+    std::vector<std::vector<uchar>> indices_;
     std::atomic<int> nextRow_{0};
     std::atomic<bool> abandoned_{false};
 };
+
+void CheckPalette(const QList<QRgb>& palette)
+{
+    if (palette.isEmpty() || palette.size() > 256)
+        throw EPictureError(QStringLiteral("A palette needs 1 to 256 colours"));
+}
+
+void Dither(const QImage& image, const QList<QRgb>& palette, const RowTarget& target)
+{
+    if (image.isNull())
+        return;
+    // Several threads pay only when each has many rows' worth of pixels.
+    const int threads = std::min(kMaxThreads, ThreadsForWork(image.height(), image.width()));
+    WavefrontDither dither(image, palette, target, threads);
+    RunOnThreads(threads, [&dither] { dither.Work(); });
+}
 } // namespace
 
 QImage DitherToPalette(const QImage& image, const QList<QRgb>& palette)
 {
-    if (palette.isEmpty() || palette.size() > 256)
-        throw EPictureError(QStringLiteral("A palette needs 1 to 256 colours"));
+    CheckPalette(palette);
     QImage out(image.width(), image.height(), QImage::Format_Indexed8);
     if (out.isNull() && !image.isNull())
         throw EPictureError(
             QStringLiteral("Out of memory for a bitmap of %1x%2").arg(image.width()).arg(image.height()));
     out.setColorTable(palette);
-    if (out.isNull())
-        return out;
-    // Several threads pay only when each has many rows' worth of pixels.
-    const int threads = std::min(kMaxThreads, ThreadsForWork(image.height(), image.width()));
-    WavefrontDither dither(image, out, palette, threads);
-    RunOnThreads(threads, [&dither] { dither.Work(); });
+    RowTarget target;
+    if (!out.isNull()) {
+        target.bits = out.bits();
+        target.stride = static_cast<size_t>(out.bytesPerLine());
+    }
+    Dither(image, palette, target);
     return out;
+}
+
+void DitherRowsToPalette(const QImage& image, const QList<QRgb>& palette, const DitheredRowSink& take)
+{
+    CheckPalette(palette);
+    RowTarget target;
+    target.sink = &take;
+    Dither(image, palette, target);
 }

@@ -52,7 +52,7 @@ std::vector<FormatWriter> BuildWriters()
          [](const TBitmap& b, QIODevice& out) { WriteJpeg(b.Image(), kJpegQuality, out); }},
         {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap},
         {QStringLiteral("gif"), QStringLiteral("GIF Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteGif(ToGifPalette(b.Image()), out); }},
+         [](const TBitmap& b, QIODevice& out) { WriteGifPicture(b.Image(), out); }},
         {QStringLiteral("tga"), QStringLiteral("Targa Image"),
          [](const TBitmap& b, QIODevice& out) { WriteTga(b.Image(), out); }},
         {QStringLiteral("jp2"), QStringLiteral("JPEG2000"),

@@ -5,9 +5,13 @@
 
 NearestColor::NearestColor(const QList<QRgb>& palette)
     : size_(static_cast<int>(std::min<qsizetype>(palette.size(), 256))),
-      cellStart_(kCells, -1),
-      cellCount_(kCells, 0)
+      cells_(new std::atomic<std::uint32_t>[kCells]),
+      candidates_(new std::uint8_t[kRoom])
 {
+    for (int i = 0; i < kCells; ++i)
+        cells_[static_cast<std::size_t>(i)].store(0, std::memory_order_relaxed);
+    for (int i = 0; i < 256; ++i)
+        candidates_[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i); // the whole palette
     for (int i = 0; i < size_; ++i) {
         red_[static_cast<std::size_t>(i)] = qRed(palette[i]);
         green_[static_cast<std::size_t>(i)] = qGreen(palette[i]);
@@ -20,7 +24,7 @@ NearestColor::NearestColor(const QList<QRgb>& palette)
 // nearest to some p of the cell, ties included, has near(j) <= that bound,
 // and a search of those entries in index order finds what a search of the
 // whole palette finds.
-std::int32_t NearestColor::BuildCell(int cell)
+std::uint32_t NearestColor::BuildCell(int cell)
 {
     const int mask = (1 << kAxisBits) - 1;
     const int span = (1 << kCellBits) - 1;
@@ -47,12 +51,22 @@ std::int32_t NearestColor::BuildCell(int cell)
     int bound = INT_MAX;
     for (int i = 0; i < size_; ++i)
         bound = std::min(bound, farthest[static_cast<std::size_t>(i)]);
-    const auto start = static_cast<std::int32_t>(candidates_.size());
+    std::array<std::uint8_t, 256> list;
+    std::uint32_t count = 0;
     for (int i = 0; i < size_; ++i)
         if (nearest[static_cast<std::size_t>(i)] <= bound)
-            candidates_.push_back(static_cast<std::uint8_t>(i));
-    cellStart_[static_cast<std::size_t>(cell)] = start;
-    cellCount_[static_cast<std::size_t>(cell)] =
-        static_cast<std::uint16_t>(candidates_.size() - static_cast<std::size_t>(start));
-    return start;
+            list[count++] = static_cast<std::uint8_t>(i);
+    // Another thread may be making the same list; either copy serves, and
+    // the room of the one not kept is only left unused. Should the room run
+    // out, the cell searches the whole palette, which finds the same entry.
+    const std::uint32_t start = used_.fetch_add(count, std::memory_order_relaxed);
+    std::uint32_t made = static_cast<std::uint32_t>(size_);
+    if (start + count <= kRoom) {
+        std::copy_n(list.begin(), count, &candidates_[start]);
+        made = (start << kCountBits) | count;
+    }
+    std::uint32_t expected = 0;
+    if (!cells_[static_cast<std::size_t>(cell)].compare_exchange_strong(expected, made, std::memory_order_acq_rel))
+        made = expected;
+    return made;
 }

@@ -2,13 +2,16 @@
 // palettes it has always found, and the Floyd-Steinberg dither, worked on
 // several threads with a nearest-colour search that looks at few entries,
 // gives the very indices of a plain one-thread dither that searches the
-// whole palette.
+// whole palette. Rows written while later rows are still dithered make the
+// same file as the whole index image written at once.
 
 #include "SaveTestSupport.h"
 
 #include "picture/formats/ErrorDiffusion.h"
 #include "picture/formats/GifWriter.h"
 #include "picture/formats/OctreeQuantizer.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -173,5 +176,59 @@ INSTANTIATE_TEST_SUITE_P(
                       KnownReduction{"Photo24Bits", [] { return PhotoLikeImage(301, 203, QImage::Format_BGR888); },
                                      0xa2b02dabUL}),
     [](const ::testing::TestParamInfo<KnownReduction>& info) { return std::string(info.param.label); });
+
+// Takes the first bytes it is given, then fails every write.
+class DeviceThatFills : public QIODevice {
+public:
+    explicit DeviceThatFills(qint64 room) : room_(room) { open(QIODevice::WriteOnly); }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 length) override
+    {
+        if (length > room_) {
+            setErrorString(QStringLiteral("No space left on device"));
+            return -1;
+        }
+        room_ -= length;
+        return length;
+    }
+
+private:
+    qint64 room_;
+};
+
+[[nodiscard]] QByteArray Written(const std::function<void(QIODevice&)>& write)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    write(buffer);
+    return bytes;
+}
+
+TEST(GifRowsWrittenAsDithered, MakeTheFileOfTheWholeIndexImage)
+{
+    for (const QImage& picture : {PhotoLikeImage(1000, 600), PhotoLikeImage(1001, 577, QImage::Format_BGR888)}) {
+        const QByteArray streamed = Written([&](QIODevice& out) { WriteGifPicture(picture, out); });
+        const QByteArray whole = Written([&](QIODevice& out) { WriteGif(ToGifPalette(picture), out); });
+        ASSERT_FALSE(streamed.isEmpty());
+        EXPECT_TRUE(streamed == whole) << picture.width() << "x" << picture.height();
+    }
+}
+
+// A device that fills up in the middle stops the dither on every thread and
+// reaches the caller with the device's reason.
+TEST(GifRowsWrittenAsDithered, FullDeviceStopsTheWorkAndSaysWhy)
+{
+    const QImage picture = PhotoLikeImage(1000, 600);
+    DeviceThatFills device(40000);
+    try {
+        WriteGifPicture(picture, device);
+        FAIL() << "the write reported success";
+    } catch (const EPictureError& e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("No space left"))) << e.Message().toStdString();
+    }
+}
 
 } // namespace
