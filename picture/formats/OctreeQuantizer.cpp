@@ -267,11 +267,13 @@ QList<QRgb> OctreePalette(const QImage& image, int maxColors, const QList<QRgb>&
     const ColorSet skip(covered);
     std::vector<QRgb> converted;
     Octree tree(std::max(maxColors * 64, 4096));
-    for (int y = 0; y < pixels.Height(); ++y) {
+    const int width = pixels.Width();
+    const int height = pixels.Height();
+    for (int y = 0; y < height; ++y) {
         const QRgb* row = pixels.Row(y, converted);
         QRgb previous = 0;
         bool havePrevious = false;
-        for (int x = 0; x < pixels.Width(); ++x) {
+        for (int x = 0; x < width; ++x) {
             const QRgb c = row[x] | 0xFF000000u;
             if (havePrevious && c == previous) {
                 tree.Add(c);
