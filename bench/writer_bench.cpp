@@ -55,11 +55,12 @@ constexpr int kBigHeight = 4000;
 constexpr int kSmallWidth = 2000;
 constexpr int kSmallHeight = 1333;
 
-// Takes every byte and keeps only the count; seeks work, as the JPEG 2000
-// writer needs them.
+// Copies every byte into a small buffer that it reuses, as writing to a
+// file copies it into the system's cache, and keeps the count; seeks work,
+// as the JPEG 2000 writer needs them.
 class CountingDevice : public QIODevice {
 public:
-    CountingDevice() { open(QIODevice::WriteOnly); }
+    CountingDevice() : scratch_(1 << 18) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
     [[nodiscard]] bool isSequential() const override { return false; }
     [[nodiscard]] qint64 size() const override { return size_; }
     bool seek(qint64 pos) override
@@ -72,12 +73,19 @@ protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override
     {
-        benchmark::DoNotOptimize(data);
+        for (qint64 done = 0; done < length;) {
+            const auto piece =
+                static_cast<size_t>(std::min<qint64>(length - done, static_cast<qint64>(scratch_.size())));
+            std::memcpy(scratch_.data(), data + done, piece);
+            done += static_cast<qint64>(piece);
+        }
+        benchmark::DoNotOptimize(scratch_.data());
         size_ = std::max(size_, pos() + length);
         return length;
     }
 
 private:
+    std::vector<char> scratch_;
     qint64 size_ = 0;
 };
 
@@ -230,7 +238,8 @@ void PeerJp2(const QImage& image)
     opj_image_destroy(jp2);
 }
 
-// The floor of a writer without a codec library: every row to the device.
+// The floor of a writer without a codec library: every row to the device,
+// which copies it.
 void PeerRows(const QImage& image)
 {
     CountingDevice out;

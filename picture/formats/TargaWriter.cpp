@@ -72,31 +72,38 @@ private:
     QImage converted_;
 };
 
-// Run-length packets for one row of pixels of Bpp bytes each: runs of two or
-// more equal pixels as run packets, everything else as raw packets that end
-// where a run begins.
+// Run-length packets for one row of pixels of Bpp bytes each, appended to
+// out: runs of two or more equal pixels as run packets, everything else as
+// raw packets that end where a run begins.
 template <std::size_t Bpp>
 void EncodeRow(const std::uint8_t* row, int width, std::vector<std::uint8_t>& out)
 {
     const auto same = [row](int a, int b) { return std::memcmp(row + a * Bpp, row + b * Bpp, Bpp) == 0; };
+    // The most a row can take: every pixel, and a packet byte for every 128.
+    const std::size_t start = out.size();
+    out.resize(start + static_cast<std::size_t>(width) * Bpp + static_cast<std::size_t>(width + 127) / 128);
+    std::uint8_t* to = out.data() + start;
     int x = 0;
     while (x < width) {
         int run = 1;
         while (x + run < width && run < 128 && same(x, x + run))
             ++run;
         if (run >= 2) {
-            out.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
-            out.insert(out.end(), row + x * Bpp, row + (x + 1) * Bpp);
+            *to++ = static_cast<std::uint8_t>(0x80 | (run - 1));
+            std::memcpy(to, row + x * Bpp, Bpp);
+            to += Bpp;
             x += run;
             continue;
         }
         int raw = 1;
         while (x + raw < width && raw < 128 && !(x + raw + 1 < width && same(x + raw, x + raw + 1)))
             ++raw;
-        out.push_back(static_cast<std::uint8_t>(raw - 1));
-        out.insert(out.end(), row + x * Bpp, row + (x + raw) * Bpp);
+        *to++ = static_cast<std::uint8_t>(raw - 1);
+        std::memcpy(to, row + x * Bpp, static_cast<std::size_t>(raw) * Bpp);
+        to += static_cast<std::size_t>(raw) * Bpp;
         x += raw;
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 void EncodeRowOfDepth(int depth, const std::uint8_t* row, int width, std::vector<std::uint8_t>& out)
