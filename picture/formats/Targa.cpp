@@ -3,6 +3,8 @@
 #include "RleLimits.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -156,7 +158,7 @@ QImage ReadTga(const QByteArray& data)
     std::vector<std::uint8_t> unpacked;
     const QByteArrayView pixels = PixelData(r, h, unpacked);
 
-    QImage image(h.width, h.height, FormatFor(h));
+    QImage image = NewPixelImage(h.width, h.height, FormatFor(h));
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("Out of memory for a Targa picture of %1x%2").arg(h.width).arg(h.height));
     if (!palette.isEmpty())
@@ -201,6 +203,6 @@ std::unique_ptr<TGraphic> TTargaGraphic::Clone() const
     return copy;
 }
 
-void TTargaGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadTga(stream.readAll())); }
+void TTargaGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadTga(StreamBytes(stream))); }
 
 void TTargaGraphic::SaveToStream(QIODevice& stream) const { WriteTga(Image(), stream); }

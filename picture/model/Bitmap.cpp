@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 
 #include "Error.h"
+#include "FileIO.h"
 #include "PixelMemory.h"
 #include "picture/model/dib/Bmp.h"
 
@@ -216,7 +217,7 @@ void TBitmap::Assign(const TGraphic& source)
 
 void TBitmap::LoadFromStream(QIODevice& stream)
 {
-    SetImage(ReadBmp(stream.readAll()));
+    SetImage(ReadBmp(StreamBytes(stream)));
 }
 
 void TBitmap::SaveToStream(QIODevice& stream) const

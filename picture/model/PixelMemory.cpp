@@ -12,23 +12,30 @@
 namespace {
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
 // Below this, the saving is too small to matter.
-constexpr qsizetype kLargeImage = qsizetype{8} << 20;
+constexpr std::size_t kLargeBlock = std::size_t{8} << 20;
 } // namespace
 
-void AdviseHugePages(QImage& image)
+void AdviseHugePages(void* memory, std::size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-    if (image.isNull() || image.sizeInBytes() < kLargeImage)
+    if (!memory || bytes < kLargeBlock)
         return;
-    // The whole huge pages inside the pixels; a failure only leaves small pages.
-    const auto begin = reinterpret_cast<std::uintptr_t>(image.bits());
+    // The whole huge pages inside the block; a failure only leaves small pages.
+    const auto begin = reinterpret_cast<std::uintptr_t>(memory);
     const std::uintptr_t first = (begin + kHugePage - 1) & ~(kHugePage - 1);
-    const std::uintptr_t last = (begin + static_cast<std::uintptr_t>(image.sizeInBytes())) & ~(kHugePage - 1);
+    const std::uintptr_t last = (begin + bytes) & ~(kHugePage - 1);
     if (last > first)
         (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
 #else
-    (void)image;
+    (void)memory;
+    (void)bytes;
 #endif
+}
+
+void AdviseHugePages(QImage& image)
+{
+    if (!image.isNull() && static_cast<std::size_t>(image.sizeInBytes()) >= kLargeBlock)
+        AdviseHugePages(image.bits(), static_cast<std::size_t>(image.sizeInBytes()));
 }
 
 QImage NewPixelImage(int width, int height, QImage::Format format)

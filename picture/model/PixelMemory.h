@@ -18,6 +18,8 @@
 // yet written to; nothing for small images or where the system has no such
 // pages. Pages already written keep their size.
 void AdviseHugePages(QImage& image);
+// The same for any large block of memory not yet written to.
+void AdviseHugePages(void* memory, std::size_t bytes);
 
 // Has the process keep the memory of pictures it lets go and hand it out
 // again for the next picture of about the same size (Page Down, a batch),
