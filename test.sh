@@ -17,6 +17,9 @@ cmake --build "$build"
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export LSAN_OPTIONS="suppressions=$top/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The save failure tests set up a full disk and a read-only folder without
+# privilege; here a fault that cannot be set up fails instead of skipping.
+export QPX_REQUIRE_SAVE_FAULTS=1
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 . scripts/private-x.sh

@@ -2,7 +2,7 @@
 #include "mark1.h"
 
 #include "FileList.h"
-#include "picture/raster/raster.h"
+#include "picture/io/photo.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
@@ -70,20 +70,23 @@ void TForm1::LoadPictureFile(QString fileName)
     const TBusyScope loading(busy_, TBusyWith::Loading);
     BusyCursor busy;
     files_.LoadStarted();
+    photoMetadata_ = {};
     SetStatusLine();
     TTntPicture& picture = BackImage->Picture();
     picture.SetGraphic(nullptr);
+    TPhoto photo;
     try {
-        picture.LoadFromFile(fileName);
+        // The view holds a plain bitmap of whatever kind was read, upright.
+        photo = LoadPhoto(fileName, TBitmapRules::GraphicToBitmap);
     } catch (const std::exception&) {
         // A file that cannot be read leaves an empty view and a status line
         // without a name; the page keys go on from here.
         return;
     }
     files_.LoadSucceeded(fileName);
+    photoMetadata_ = std::move(photo.metadata);
     SetStatusLine();
-    // The view holds a plain bitmap of whatever kind was read.
-    picture.TakeGraphic(GraphicToBitmap(picture.Graphic(), true));
+    picture.TakeGraphic(std::move(photo.bitmap));
     BackImage->ResetView();
     TntFormResize();
 }

@@ -1,7 +1,9 @@
-// Showing, hiding and focusing the mark window.
+// Showing, hiding and focusing the mark window, and the keys it passes on.
 #include "mark1.h"
 
 #include "mark/dog.h"
+
+#include <QAction>
 
 void TForm1::Dog1Click()
 {
@@ -22,4 +24,15 @@ void TForm1::Switch1Click()
         return;
     DOG_Form->raise();
     DOG_Form->activateWindow();
+}
+
+void TForm1::KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers)
+{
+    const QKeySequence pressed(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
+    for (QAction* item : actions())
+        if (item->shortcut() == pressed) {
+            item->trigger(); // runs through the dispatch, and only while enabled
+            return;
+        }
+    RunUnlessBusy([&] { TntFormKeyDown(key, modifiers); });
 }

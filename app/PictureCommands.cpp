@@ -114,6 +114,7 @@ void TForm1::Pasteimage1Click()
     if (!pasted)
         return;
     files_.TakeClipboardPicture();
+    photoMetadata_ = {}; // no file stands behind a pasted picture
     BList.Clear();
     BackImage->Picture().TakeGraphic(std::move(pasted));
     SetStatusLine();
@@ -132,6 +133,7 @@ void TForm1::Replaceimage1Click()
 void TForm1::Clear1Click()
 {
     files_.Clear();
+    photoMetadata_ = {};
     BList.Clear();
     SetStatusLine();
     BackImage->Picture().SetGraphic(nullptr);

@@ -8,6 +8,9 @@ TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markF
       dogForm_(std::make_unique<TDOG_Form>(*messages_, std::move(markFolders)))
 {
     dogForm_->SetMainWindow(form1_.get());
+    dogForm_->OnMainWindowKey = [form = form1_.get()](int key, Qt::KeyboardModifiers modifiers) {
+        form->KeyFromMarkWindow(key, modifiers);
+    };
     form1_->SetMarkWindow(dogForm_.get());
 }
 
@@ -15,6 +18,7 @@ TProgram::~TProgram()
 {
     // The mark window goes first: the main window refers to it.
     form1_->SetMarkWindow(nullptr);
+    dogForm_->OnMainWindowKey = nullptr;
     dogForm_.reset();
     form1_.reset();
 }

@@ -1,11 +1,14 @@
 // "Save" and "Save As...": the picture written in the format that the name's
-// extension names, after a message box that shows the name written.
+// extension names, after a message box that shows the name written, with the
+// metadata of the photo it stands for; and "Keep photo data", which decides
+// how much of that metadata.
 #include "mark1.h"
 
 #include "MessageBoxes.h"
 #include "gui/DialogFilter.h"
 #include "gui/MessageService.h"
 #include "picture/formats/FormatTable.h"
+#include "picture/io/photo.h"
 #include "picture/io/saving.h"
 
 #include <QFileDialog>
@@ -34,8 +37,17 @@ void TForm1::SaveUnder(const QString& fileName)
     if (target != fileName && QFileInfo::exists(target) && !AskToReplace(this, target))
         return;
     messages_.ShowMessage(target);
-    (void)SaveGraphicByExtension(picture, target, kDefaultSaveExt);
+    (void)SavePhoto(picture, MetadataForCopies(), target, kDefaultSaveExt);
 }
+
+TPhotoMetadata TForm1::MetadataForCopies() const
+{
+    return KeepPhotoData1->isChecked() ? photoMetadata_ : photoMetadata_.ProfileOnly();
+}
+
+// The item's check mark is the setting, and saving reads it there: the mark
+// turns with every click, also one that reaches a busy window.
+void TForm1::KeepPhotoData1Click() {}
 
 void TForm1::Save2Click()
 {

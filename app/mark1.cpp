@@ -103,6 +103,8 @@ void TForm1::BuildMenu()
     Switch1 = AddItem(QStringLiteral("Switch"), QKeySequence(Qt::Key_Backspace), false, &TForm1::Switch1Click);
     Resize1 = AddItem(QStringLiteral("Resize image"), QKeySequence(Qt::Key_R), true, &TForm1::Resize1Click);
     Capture1 = AddItem(QStringLiteral("Apply mark to image"), QKeySequence(Qt::Key_A), true, &TForm1::Capture1Click);
+    FullSize1 = AddItem(QStringLiteral("Apply mark at full size"), QKeySequence(Qt::SHIFT | Qt::Key_A), true,
+                        &TForm1::FullSize1Click);
     Dog1 = AddItem(QStringLiteral("Show/hide mark"), QKeySequence(Qt::Key_M), true, &TForm1::Dog1Click);
     CC1 = AddItem(QStringLiteral("Capture window"), QKeySequence(Qt::Key_W), true, &TForm1::CC1Click);
     Proportional1 =
@@ -117,6 +119,10 @@ void TForm1::BuildMenu()
     UNDO1 = AddItem(QStringLiteral("UNDO"), QKeySequence(Qt::CTRL | Qt::Key_Z), true, &TForm1::UNDO1Click);
     Save2 = AddItem(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), true, &TForm1::Save2Click);
     Save1 = AddItem(QStringLiteral("Save As..."), QKeySequence(Qt::Key_S), true, &TForm1::Save1Click);
+    KeepPhotoData1 =
+        AddItem(QStringLiteral("Keep photo data"), QKeySequence(), true, &TForm1::KeepPhotoData1Click);
+    KeepPhotoData1->setCheckable(true);
+    KeepPhotoData1->setChecked(true);
 }
 
 void TForm1::SetColor(TColor color)
@@ -174,6 +180,7 @@ void TForm1::ApplyEnablingRules(TPictureRead read)
     Save2->setEnabled(Resize1->isEnabled());
     Copy1->setEnabled(Resize1->isEnabled());
     Capture1->setEnabled(Resize1->isEnabled() && DOG_Form && DOG_Form->isVisible());
+    FullSize1->setEnabled(Capture1->isEnabled());
     Pasteimage1->setEnabled(ClipboardHasPicture());
     Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName().isEmpty());
 }

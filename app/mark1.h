@@ -8,6 +8,7 @@
 #include "BusyState.h"
 #include "FileList.h"
 #include "gui/CommandDispatch.h"
+#include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
 #include "undo/BitMapList.h"
 #include "view/TNTZoomer.h"
@@ -48,6 +49,7 @@ public:
     QAction* Switch1 = nullptr;           // focus to the mark window (hidden; Backspace)
     QAction* Resize1 = nullptr;           // "Resize image"
     QAction* Capture1 = nullptr;          // "Apply mark to image"
+    QAction* FullSize1 = nullptr;         // "Apply mark at full size"
     QAction* Dog1 = nullptr;              // "Show/hide mark"
     QAction* CC1 = nullptr;               // "Capture window"
     QAction* Proportional1 = nullptr;     // "Proportional view"
@@ -59,6 +61,7 @@ public:
     QAction* UNDO1 = nullptr;             // "UNDO"
     QAction* Save2 = nullptr;             // "Save": numbered, beside the loaded file
     QAction* Save1 = nullptr;             // "Save As..."
+    QAction* KeepPhotoData1 = nullptr;    // "Keep photo data" (checkable, on at start)
     TBitMapList BList;                    // the undo store
 
     // The file list and the picture on show (read only: drops, the page
@@ -66,6 +69,9 @@ public:
     [[nodiscard]] const TTntStringList& FileList() const { return files_.Names(); }
     [[nodiscard]] int FileIndex() const { return files_.Index(); }
     [[nodiscard]] const QString& CurrentFileName() const { return files_.CurrentName(); }
+    // The metadata of the file that CurrentFileName names, which saved copies
+    // carry; none for a pasted or cleared picture.
+    [[nodiscard]] const TPhotoMetadata& PhotoMetadata() const { return photoMetadata_; }
     // Panning by dragging.
     bool Dragging = false;
     TPoint LastMousePos;
@@ -115,11 +121,17 @@ public:
     void Background1Click();
     void Save2Click();
     void Save1Click();
+    void KeepPhotoData1Click();
     void Dog1Click();
     void Switch1Click();
+    // A key pressed in the mark window that acts on this window: the item
+    // with that shortcut runs (while it is enabled), the page keys step
+    // through the file list.
+    void KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers);
 
     // Applying the mark and capturing the window.
     void Capture1Click();
+    void FullSize1Click();
     void CC1Click();
 
 protected:
@@ -145,6 +157,9 @@ private:
     // leads to (default ".bmp"), after showing the name written; asks first
     // when that is another name and a file of it exists.
     void SaveUnder(const QString& fileName);
+    // What a saved copy carries of the picture's metadata: all of it, or with
+    // "Keep photo data" off only the colour profile.
+    [[nodiscard]] TPhotoMetadata MetadataForCopies() const;
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
@@ -153,6 +168,7 @@ private:
     TCommandDispatch dispatch_;
     TDOG_Form* DOG_Form = nullptr;        // the mark window
     TFileList files_;
+    TPhotoMetadata photoMetadata_;
     TBusyWith busy_ = TBusyWith::Nothing;
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;

@@ -285,7 +285,7 @@ struct Case {
 void OursWrite(const FormatWriter& writer, const TBitmap& bitmap)
 {
     CountingDevice out;
-    writer.write(bitmap, out);
+    writer.write(bitmap, EmbeddedMetadata{}, out); // a picture without metadata
     if (out.size() == 0)
         throw std::runtime_error("nothing written");
 }

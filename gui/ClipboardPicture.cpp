@@ -1,5 +1,7 @@
 #include "ClipboardPicture.h"
 
+#include "picture/raster/AlphaPixels.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
@@ -11,17 +13,21 @@ bool ClipboardHasPicture()
     return data && data->hasImage();
 }
 
-std::unique_ptr<TBitmap> PictureFromClipboard()
+std::unique_ptr<TBitmap> PictureFromClipboard(TClipboardAlpha alpha)
 {
     if (!ClipboardHasPicture())
         return nullptr;
     QImage image = QGuiApplication::clipboard()->image();
     if (image.isNull())
         return nullptr;
+    auto bitmap = std::make_unique<TBitmap>();
+    if (alpha == TClipboardAlpha::Keep && HasTranslucentPixels(image)) {
+        bitmap->SetImageKeepingAlpha(std::move(image));
+        return bitmap;
+    }
     // A bitmap from the clipboard has no alpha: pixels are shown as their colour.
     if (image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
-    auto bitmap = std::make_unique<TBitmap>();
     bitmap->SetImage(std::move(image));
     return bitmap;
 }

@@ -10,4 +10,7 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // An error message, as the default handler shows a failed command's message.
     virtual void ShowError(const QString& text) = 0;
+    // A notice that does not wait for the user: it shows and the program
+    // goes on at once.
+    virtual void ShowNotice(const QString& text) = 0;
 };

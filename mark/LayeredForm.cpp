@@ -8,6 +8,9 @@
 
 TLayeredForm::TLayeredForm(Qt::WindowFlags flags) : QWidget(nullptr, flags)
 {
+    // A window with an alpha channel, chosen before the native window exists:
+    // pixels the window leaves transparent show what lies below.
+    setAttribute(Qt::WA_TranslucentBackground);
     setAutoFillBackground(true);
     borderStyle_ = flags.testFlag(Qt::FramelessWindowHint) ? bsNone : bsSizeable;
     SetColor(color_);
@@ -122,6 +125,12 @@ void TLayeredForm::ApplyColorKey()
     if (keying_)
         return;
     const QScopedValueRollback guard(keying_, true);
+    if (alphaShape_) {
+        // An empty region would remove the shape; a region outside the
+        // window keeps every pixel out.
+        setMask(alphaShape_->isEmpty() ? QRegion(-1, -1, 1, 1) : *alphaShape_);
+        return;
+    }
     if (!transparentColor_) {
         if (!mask().isEmpty())
             clearMask();
@@ -141,6 +150,15 @@ void TLayeredForm::ApplyColorKey()
     if (shape.isEmpty())
         shape = QRegion(-1, -1, 1, 1);
     setMask(shape);
+}
+
+void TLayeredForm::SetAlphaShape(std::optional<QRegion> shape)
+{
+    if (!shape && !alphaShape_)
+        return;
+    alphaShape_ = std::move(shape);
+    setAutoFillBackground(!alphaShape_);
+    ApplyColorKey();
 }
 
 void TLayeredForm::showEvent(QShowEvent* event)

@@ -3,12 +3,17 @@
 // border style, auto-size, window colour, constant alpha and a colour key.
 // The alpha is the window's opacity (shown by the compositing manager); the
 // colour key is the window's shape: pixels of the key colour are neither
-// drawn nor hit by the mouse.
+// drawn nor hit by the mouse. In place of the colour key the window can take
+// a shape worked out from its pixels' own alpha; the window has an alpha
+// channel of its own, so that a compositing manager shows such pixels
+// translucent.
 
 #include "picture/model/Color.h"
 
+#include <QRegion>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 enum TFormBorderStyle { bsNone, bsSizeable };
 
@@ -40,6 +45,12 @@ public:
     void SetColorKey(TColor color, bool keyed);
     // Recomputes the window's shape from what the window draws now.
     void ApplyColorKey();
+    // Shapes the window by the region of pixels that show, taken from their
+    // own alpha, in place of the colour key; the window's colour is then not
+    // filled in, so pixels its controls leave transparent stay so. No region
+    // goes back to the colour key.
+    void SetAlphaShape(std::optional<QRegion> shape);
+    [[nodiscard]] bool AlphaShaped() const { return alphaShape_.has_value(); }
 
     std::function<void()> OnShow;
 
@@ -59,4 +70,5 @@ private:
     TColor transparentColorValue_ = clBlack;
     bool transparentColor_ = false;
     bool keying_ = false;
+    std::optional<QRegion> alphaShape_;
 };

@@ -7,9 +7,13 @@
 #include "gui/DialogFilter.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/formats/PngImage.h"
+#include "gui/DesktopCompositing.h"
+#include "gui/MessageService.h"
 #include "picture/io/loading.h"
+#include "picture/io/loading_alpha.h"
 #include "picture/io/saving.h"
 #include "picture/model/Error.h"
+#include "picture/raster/AlphaPixels.h"
 #include "picture/raster/raster.h"
 
 #include <QAction>
@@ -17,13 +21,55 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
+#include <array>
 
 namespace {
 constexpr int kDesignAlpha = 180;
 constexpr int kSmallestShrinkableWidth = 64;
 
+const QString kNotComposited = QStringLiteral(
+    "This desktop runs no compositing manager, so the mark shows opaque, and \"Apply mark to image\" burns it "
+    "in opaque. \"Apply mark at full size\" applies it translucent.");
+
+struct PassedKey {
+    int key;
+    Qt::KeyboardModifiers modifiers;
+};
+constexpr std::array kPassedKeys{
+    PassedKey{Qt::Key_A, Qt::NoModifier},      PassedKey{Qt::Key_A, Qt::ShiftModifier},
+    PassedKey{Qt::Key_S, Qt::NoModifier},      PassedKey{Qt::Key_S, Qt::ControlModifier},
+    PassedKey{Qt::Key_Z, Qt::ControlModifier}, PassedKey{Qt::Key_PageUp, Qt::NoModifier},
+    PassedKey{Qt::Key_PageDown, Qt::NoModifier}, PassedKey{Qt::Key_Home, Qt::NoModifier},
+    PassedKey{Qt::Key_End, Qt::NoModifier},
+};
 } // namespace
+
+bool PassesToMainWindow(int key, Qt::KeyboardModifiers modifiers)
+{
+    // The keypad flag says where a key sits, not what it means.
+    modifiers &= ~Qt::KeypadModifier;
+    for (const PassedKey& passed : kPassedKeys)
+        if (passed.key == key && passed.modifiers == modifiers)
+            return true;
+    return false;
+}
+
+QPoint ArrowStep(int key, Qt::KeyboardModifiers modifiers)
+{
+    modifiers &= ~Qt::KeypadModifier;
+    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
+        return {};
+    const int step = modifiers == Qt::ShiftModifier ? 10 : 1;
+    switch (key) {
+    case Qt::Key_Left: return {-step, 0};
+    case Qt::Key_Right: return {step, 0};
+    case Qt::Key_Up: return {0, -step};
+    case Qt::Key_Down: return {0, step};
+    default: return {};
+    }
+}
 
 TDOG_Form::TDOG_Form(IMessageService& messages, TMarkFolders folders)
     : TLayeredForm(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), messages_(messages),
@@ -82,6 +128,8 @@ void TDOG_Form::BuildMenu()
     ransparent1 = AddItem(QStringLiteral("Transparency"), {}, true, &TDOG_Form::ransparent1Click);
     ransparent1->setCheckable(true);
     ransparent1->setChecked(true);
+    Softkey1 = AddItem(QStringLiteral("Soft key"), {}, true, &TDOG_Form::Softkey1Click);
+    Softkey1->setCheckable(true);
     Alphablend1 = AddItem(QStringLiteral("AlphaBlend"), {}, true, &TDOG_Form::Alphablend1Click);
     Alphablend1->setCheckable(true);
     Alphablend1->setChecked(true);
@@ -118,9 +166,25 @@ void TDOG_Form::FormCreate()
         LoadMark(name);
 }
 
+QRect TDOG_Form::MarkScreenRect() const
+{
+    const QRect drawn = dog_image1->DrawnRect();
+    return {dog_image1->mapToGlobal(drawn.topLeft()), drawn.size()};
+}
+
+TMarkSettings TDOG_Form::MarkForComposing() const
+{
+    TMarkSettings mark;
+    mark.source = dog_image1->SourceBitmap().Image();
+    mark.key = KeyFor(mark.source, dog_image1->Transparent(), dog_image1->SoftKey());
+    mark.opacity = AlphaBlend() ? AlphaBlendValue() : 255;
+    return mark;
+}
+
 void TDOG_Form::LoadMark(const QString& fileName)
 {
-    const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(fileName);
+    // A mark keeps the alpha of a picture that has its own.
+    const std::unique_ptr<TBitmap> bitmap = LoadBitmapKeepingAlpha(fileName);
     SetMarkBitmap(*bitmap);
     BringToFront();
 }
@@ -134,7 +198,10 @@ void TDOG_Form::SetMarkBitmap(TBitmap& bitmap)
         // A larger picture takes the longer side of the mark now shown.
         TRect fitted;
         ScaledBitmapRect(bitmap, TScaleMode::LongerSide, std::max(shownWidth, shownHeight), fitted);
-        ResizeGraphicToRect(bitmap, fitted, TResampleFilter::Halftone);
+        if (bitmap.HasAlphaChannel())
+            bitmap.SetImageKeepingAlpha(HalftoneKeepingAlpha(bitmap.Image(), fitted.Width(), fitted.Height()));
+        else
+            ResizeGraphicToRect(bitmap, fitted, TResampleFilter::Halftone);
     }
     dog_image1->Picture().SetGraphic(&bitmap);
     dog_image1->update();
@@ -183,6 +250,8 @@ void TDOG_Form::Reducedepth1Click()
 
 void TDOG_Form::ransparent1Click() { dog_image1->SetTransparent(ransparent1->isChecked()); }
 
+void TDOG_Form::Softkey1Click() { dog_image1->SetSoftKey(Softkey1->isChecked()); }
+
 void TDOG_Form::Alphablend1Click() { SetAlphaBlend(Alphablend1->isChecked()); }
 
 void TDOG_Form::Loadimage1Click()
@@ -203,7 +272,7 @@ void TDOG_Form::Loadimage1Click()
 
 void TDOG_Form::Pasteimage1Click()
 {
-    const std::unique_ptr<TBitmap> bitmap = PictureFromClipboard();
+    const std::unique_ptr<TBitmap> bitmap = PictureFromClipboard(TClipboardAlpha::Keep);
     if (!bitmap)
         return;
     SetMarkBitmap(*bitmap);
@@ -241,6 +310,33 @@ void TDOG_Form::setVisible(bool visible)
         move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
     }
     TLayeredForm::setVisible(visible);
+    if (visible)
+        TellWhenNotComposited();
+}
+
+void TDOG_Form::TellWhenNotComposited()
+{
+    if (toldNotComposited_ || DesktopCompositing() != TDesktopCompositing::NotComposited)
+        return;
+    toldNotComposited_ = true;
+    messages_.ShowNotice(kNotComposited);
+}
+
+void TDOG_Form::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    if (const QPoint step = ArrowStep(key, modifiers); !step.isNull()) {
+        move(pos() + step);
+        event->accept();
+        return;
+    }
+    if (PassesToMainWindow(key, modifiers) && OnMainWindowKey) {
+        event->accept();
+        dispatch_.Run([this, key, modifiers] { OnMainWindowKey(key, modifiers); });
+        return;
+    }
+    TLayeredForm::keyPressEvent(event);
 }
 
 void TDOG_Form::contextMenuEvent(QContextMenuEvent* event)

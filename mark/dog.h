@@ -1,11 +1,16 @@
 #pragma once
 // TDOG_Form: the floating mark window. A borderless tool window on top of
 // ordinary windows, translucent, with the mark's background keyed out. Its
-// commands sit in a popup menu and behind keyboard shortcuts.
+// commands sit in a popup menu and behind keyboard shortcuts; the arrow keys
+// move it, and the keys of the main window's place-apply-save-next loop pass
+// on to the main window.
 
 #include "DefaultMark.h"
 #include "LayeredForm.h"
+#include "compose/Compositor.h"
 #include "gui/CommandDispatch.h"
+
+#include <functional>
 
 class QAction;
 class QMenu;
@@ -21,12 +26,16 @@ public:
     ~TDOG_Form() override;
     // The window that "Switch" gives the focus back to.
     void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
+    // Receives the keys that mean nothing to this window but act on the main
+    // window (PassesToMainWindow), pressed while this window has the focus.
+    std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnMainWindowKey;
 
     // Components, by their design names.
     Tdog_image* dog_image1 = nullptr;
     QMenu* TntPopupMenu1 = nullptr;
     QAction* Reducedepth1 = nullptr;
     QAction* ransparent1 = nullptr;
+    QAction* Softkey1 = nullptr;
     QAction* SAve1 = nullptr;
     QAction* ZoomOut1 = nullptr;
     QAction* ZoomIN1 = nullptr;
@@ -49,6 +58,12 @@ public:
     // The name "Save as default" writes.
     [[nodiscard]] QString DefaultMarkSaveName() const;
     [[nodiscard]] TCommandDispatch& Dispatch() { return dispatch_; }
+    // Where the mark is drawn on the screen, in global coordinates.
+    [[nodiscard]] QRect MarkScreenRect() const;
+    // The mark as the compositor lays it on a picture: its source picture,
+    // the key it shows with, and the window's opacity (the alpha value while
+    // alpha blending is on, opaque while it is off).
+    [[nodiscard]] TMarkSettings MarkForComposing() const;
 
     void FormCreate();
     void LoadMark(const QString& fileName);
@@ -59,6 +74,7 @@ public:
     void TntPopupMenu1Popup();
     void Reducedepth1Click();
     void ransparent1Click();
+    void Softkey1Click();
     void Alphablend1Click();
     void Loadimage1Click();
     void Pasteimage1Click();
@@ -75,16 +91,29 @@ public:
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TDOG_Form::*handler)());
     void BuildMenu();
     void LoadBuiltInMark();
     void BringToFront();
+    // Tells the user once per run that a desktop without a compositing
+    // manager shows the mark opaque.
+    void TellWhenNotComposited();
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
     TMarkFolders folders_;
     QWidget* mainWindow_ = nullptr;
     bool shownOnce_ = false;
+    bool toldNotComposited_ = false;
 };
+
+// True for the keys that act on the main window while the mark window has the
+// focus: A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up, Page Down, Home and End.
+[[nodiscard]] bool PassesToMainWindow(int key, Qt::KeyboardModifiers modifiers);
+
+// How far the arrow keys move the mark window: one pixel, ten with Shift;
+// nothing for other keys and other modifiers.
+[[nodiscard]] QPoint ArrowStep(int key, Qt::KeyboardModifiers modifiers);

@@ -1,6 +1,10 @@
 #include "dog_image.h"
 
+#include "KeyRegion.h"
+#include "compose/MarkKey.h"
+#include "gui/DesktopCompositing.h"
 #include "gui/MessageService.h"
+#include "picture/raster/AlphaPixels.h"
 #include "picture/raster/raster.h"
 
 #include <QGuiApplication>
@@ -14,13 +18,56 @@ TRect ZoomStepRect(const TRect& r, int step)
     return FitToLongerSide(r.Right, r.Bottom, std::max(r.Right, r.Bottom) + step);
 }
 
+std::unique_ptr<TBitmap> ShownMark(const TBitmap& source, int width, int height, TPixelFormat depth)
+{
+    if (!source.HasAlphaChannel()) {
+        std::unique_ptr<TBitmap> work = GraphicToBitmap(&source, true);
+        ResizeGraphicToRect(*work, TRect{0, 0, width, height}, TResampleFilter::Halftone);
+        work->SetPixelFormat(depth);
+        return work;
+    }
+    QImage pixels = source.Width() == width && source.Height() == height
+                        ? source.Image()
+                        : HalftoneKeepingAlpha(source.Image(), width, height);
+    if (depth == pf1bit || depth == pf4bit || depth == pf8bit)
+        pixels = ReducedColoursKeepingAlpha(pixels);
+    auto work = std::make_unique<TBitmap>();
+    work->SetImageKeepingAlpha(std::move(pixels));
+    return work;
+}
+
+namespace {
+// The colours of premultiplied pixels, straight and opaque.
+[[nodiscard]] QImage OpaqueColours(const QImage& premultiplied)
+{
+    QImage colours = premultiplied.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < colours.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(colours.scanLine(y));
+        for (int x = 0; x < colours.width(); ++x)
+            row[x] |= 0xFF000000u;
+    }
+    colours.reinterpretAsFormat(QImage::Format_RGB32);
+    return colours;
+}
+
+[[nodiscard]] bool DesktopShowsTranslucency()
+{
+    return DesktopCompositing() != TDesktopCompositing::NotComposited;
+}
+} // namespace
+
 Tdog_image::Tdog_image(TLayeredForm& owner, IMessageService& messages)
     : QWidget(&owner), owner_(owner), messages_(messages), sourceBitmap_(NewBitmap32()),
       systemMove_([](QWindow& window) { return window.startSystemMove(); })
 {
     setObjectName(QStringLiteral("dog_image1"));
     picture_.OnChange = [this] { PictureChanged(); };
-    owner_.OnShow = [this] { Fire(OnShow); };
+    owner_.OnShow = [this] {
+        // The compositing manager may have come or gone while the mark was hidden.
+        if (!alphaPixels_.isNull() && composited_ != DesktopShowsTranslucency())
+            ShowWithOwnAlpha(alphaPixels_);
+        Fire(OnShow);
+    };
 }
 
 Tdog_image::~Tdog_image()
@@ -51,6 +98,14 @@ void Tdog_image::SetTransparent(bool value)
     if (value == transparent_)
         return;
     transparent_ = value;
+    PictureChanged();
+}
+
+void Tdog_image::SetSoftKey(bool value)
+{
+    if (value == softKey_)
+        return;
+    softKey_ = value;
     PictureChanged();
 }
 
@@ -90,10 +145,29 @@ void Tdog_image::PictureChanged()
 void Tdog_image::KeyFromPicture()
 {
     // The key colour is the picture's second pixel of its second row. A
-    // picture too small to have one keys nothing out.
-    const TColor key = transparent_ ? picture_.Bitmap().Canvas().Pixel(1, 1) : clBtnFace;
-    const bool keyed = transparent_ && key != clNone;
-    owner_.SetColorKey(keyed ? key : clBtnFace, keyed);
+    // picture too small to have one keys nothing out; a picture with its own
+    // alpha needs no key.
+    const QImage& shown = picture_.Bitmap().Image();
+    const TMarkKey key = KeyFor(shown, transparent_, softKey_);
+    if (key.mode == TKeyMode::Soft || HasTranslucentPixels(shown)) {
+        ShowWithOwnAlpha(KeyedMark(shown, key));
+        return;
+    }
+    alphaPixels_ = QImage();
+    opaquePixels_ = QImage();
+    owner_.SetAlphaShape(std::nullopt);
+    const bool keyed = key.mode == TKeyMode::Exact;
+    owner_.SetColorKey(keyed ? ColorFromRgb(key.colour) : clBtnFace, keyed);
+}
+
+void Tdog_image::ShowWithOwnAlpha(QImage keyed)
+{
+    composited_ = DesktopShowsTranslucency();
+    alphaPixels_ = std::move(keyed);
+    opaquePixels_ = composited_ ? QImage() : OpaqueColours(alphaPixels_);
+    owner_.SetAlphaShape(AlphaRegion(alphaPixels_, composited_ ? 1 : 128));
+    owner_.SetColorKey(clBtnFace, false);
+    update();
 }
 
 void Tdog_image::ZoomBy(int step)
@@ -102,12 +176,17 @@ void Tdog_image::ZoomBy(int step)
     if (shown.Empty())
         return;
     zoom_ += step;
-    const std::unique_ptr<TBitmap> work = GraphicToBitmap(sourceBitmap_.get(), true);
     const TRect bounds = ZoomStepRect(TRect{0, 0, shown.Width(), shown.Height()}, step);
-    ResizeGraphicToRect(*work, bounds, TResampleFilter::Halftone);
-    work->SetPixelFormat(colorDepth_);
+    const std::unique_ptr<TBitmap> work = ShownMark(*sourceBitmap_, bounds.Width(), bounds.Height(), colorDepth_);
     picture_.SetGraphic(work.get());
     PictureChanged();
+}
+
+QRect Tdog_image::DrawnRect() const
+{
+    QRect dest(0, 0, picture_.Width(), picture_.Height());
+    dest.moveCenter(rect().center());
+    return dest;
 }
 
 void Tdog_image::paintEvent(QPaintEvent*)
@@ -116,10 +195,14 @@ void Tdog_image::paintEvent(QPaintEvent*)
     if (!graphic || graphic->Empty())
         return;
     QPainter painter(this);
-    const QRect picture(0, 0, graphic->Width(), graphic->Height());
-    QRect dest = picture;
-    dest.moveCenter(rect().center());
-    graphic->Draw(painter, dest);
+    if (!alphaPixels_.isNull()) {
+        // The pixels replace the window's own: where they are transparent,
+        // what lies below the window shows.
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(DrawnRect(), composited_ ? alphaPixels_ : opaquePixels_);
+        return;
+    }
+    graphic->Draw(painter, DrawnRect());
 }
 
 void Tdog_image::resizeEvent(QResizeEvent* event)

@@ -4,7 +4,9 @@
 // zooming back and forth never resamples a resampled picture. It drives the
 // window that owns it: every picture change makes the owner borderless and
 // sized to the picture, and sets the owner's colour key from the picture's
-// pixel at (1, 1). A left-button press drags the owner window.
+// pixel at (1, 1). A mark with its own alpha, or under the soft key, shows
+// each pixel with its own alpha instead: the owner takes its shape from the
+// pixels that show. A left-button press drags the owner window.
 
 #include "LayeredForm.h"
 #include "picture/io/TntPicture.h"
@@ -24,6 +26,11 @@ enum tRgnShape : std::uint8_t { rsEllipse, rsRectangle };
 // The bounds of a mark grown by step pixels on its longer side; the shorter
 // side keeps the proportions of r (MulDiv rounding). r starts at (0, 0).
 [[nodiscard]] TRect ZoomStepRect(const TRect& r, int step);
+
+// The mark shown at width x height, derived from its source at the colour
+// depth: halftone stretched. A source with its own alpha keeps it, a reduced
+// depth reducing its colours only.
+[[nodiscard]] std::unique_ptr<TBitmap> ShownMark(const TBitmap& source, int width, int height, TPixelFormat depth);
 
 class Tdog_image : public QWidget {
     Q_OBJECT
@@ -49,6 +56,15 @@ public:
     void SetColor_Depth(TPixelFormat value);
     [[nodiscard]] bool Transparent() const { return transparent_; }
     void SetTransparent(bool value);
+    // With the key on, pixels near the key colour fade out and edges are
+    // un-blended from it, instead of leaving out the key colour alone.
+    [[nodiscard]] bool SoftKey() const { return softKey_; }
+    void SetSoftKey(bool value);
+    // The mark's pixels as drawn with their own alpha (premultiplied), while
+    // it shows that way; null while the owner's colour key applies.
+    [[nodiscard]] const QImage& AlphaPixels() const { return alphaPixels_; }
+    // Where the picture is drawn, in the control's coordinates.
+    [[nodiscard]] QRect DrawnRect() const;
     [[nodiscard]] int Zoom() const { return zoom_; }
     // While true, the control takes the size of its picture.
     [[nodiscard]] bool AutoSize() const { return autoSize_; }
@@ -96,6 +112,9 @@ private:
             event(*this);
     }
     void KeyFromPicture();
+    // Shows the mark with its own alpha: translucent where the desktop
+    // composites, else its pixels that are at least half opaque, opaque.
+    void ShowWithOwnAlpha(QImage keyed);
     void StartDrag(const QPoint& globalPos);
     void EndDrag();
 
@@ -108,7 +127,11 @@ private:
     tRgnShape shape_ = rsRectangle;
     TPixelFormat colorDepth_ = pfDevice;
     bool transparent_ = false;
+    bool softKey_ = false;
     bool autoSize_ = false;
+    QImage alphaPixels_;   // premultiplied, while the mark shows with its own alpha
+    QImage opaquePixels_;  // the same colours opaque, for a desktop that does not composite
+    bool composited_ = true;
     TSystemMove systemMove_;
     bool following_ = false;
     bool pressed_ = false;

@@ -7,13 +7,14 @@ packages=(
   # build
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libxcb1-dev
-  libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev
+  libjpeg62-turbo-dev libpng-dev zlib1g-dev libgif-dev libtiff-dev libopenjp2-7-dev libexiv2-dev
   # running: a Wayland desktop without XWayland still starts the program
   qt6-wayland
   # tests
   libgtest-dev libgmock-dev googletest
   xvfb xauth openbox xcompmgr x11-utils xdotool xclip fonts-dejavu-core
   qt6-image-formats-plugins libopenjp2-tools
+  exiv2 libimage-exiftool-perl   # independent readers of photo metadata
   python3-gi gir1.2-gtk-3.0   # a GTK drag source stands in for a file manager
   # fuzzing
   clang libclang-rt-14-dev

@@ -7,8 +7,8 @@ QImage HalveImage(const QImage& source)
     const QImage image = (source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32)
                              ? source
                              : source.convertToFormat(QImage::Format_RGB32);
-    const int w = std::max(1, image.width() / 2);
-    const int h = std::max(1, image.height() / 2);
+    const int w = (image.width() + 1) / 2;
+    const int h = (image.height() + 1) / 2;
     QImage half(w, h, QImage::Format_RGB32);
     if (half.isNull())
         return {};
@@ -29,17 +29,25 @@ QImage HalveImage(const QImage& source)
     return half;
 }
 
-ZoomPyramid::Level ZoomPyramid::LevelFor(const QImage& picture, double scale)
+namespace {
+// How many times a side of `size` pixels shown at `scale` can be halved while
+// the halved side still holds at least as many pixels as are shown.
+[[nodiscard]] int HalvingsFor(int size, double scale)
+{
+    int halvings = 0;
+    while (scale * (2 << halvings) <= 1.0 && (size >> (halvings + 1)) >= 1)
+        ++halvings;
+    return halvings;
+}
+} // namespace
+
+ZoomPyramid::Level ZoomPyramid::LevelFor(const QImage& picture, double scaleX, double scaleY)
 {
     if (picture.cacheKey() != key_) {
         levels_.clear();
         key_ = picture.cacheKey();
     }
-    // Use a level only while it still holds at least as many pixels as shown.
-    int wanted = 0;
-    while (scale * (2 << wanted) <= 1.0 && (picture.width() >> (wanted + 1)) >= 1 &&
-           (picture.height() >> (wanted + 1)) >= 1)
-        ++wanted;
+    const int wanted = std::min(HalvingsFor(picture.width(), scaleX), HalvingsFor(picture.height(), scaleY));
     if (wanted == 0)
         return {&picture, 1};
     while (static_cast<int>(levels_.size()) < wanted) {

@@ -162,9 +162,8 @@ void TZoomer::paintEvent(QPaintEvent* event)
     const VisiblePart part = VisiblePartOf(d, image.width(), image.height(), TRect::FromQRect(event->rect()));
     if (part.target.IsEmpty())
         return;
-    const double scale = std::min(static_cast<double>(d.Width()) / image.width(),
-                                  static_cast<double>(d.Height()) / image.height());
-    const ZoomPyramid::Level level = pyramid_.LevelFor(image, scale);
+    const ZoomPyramid::Level level = pyramid_.LevelFor(image, static_cast<double>(d.Width()) / image.width(),
+                                                      static_cast<double>(d.Height()) / image.height());
     const double f = level.factor;
     painter.drawImage(QRectF(part.target.ToQRect()), *level.image,
                       QRectF(part.sourceLeft / f, part.sourceTop / f, part.sourceWidth / f, part.sourceHeight / f));

@@ -33,32 +33,42 @@ std::unique_ptr<TGraphic> Make()
     return std::make_unique<T>();
 }
 
-void WritePngBitmap(const TBitmap& bitmap, QIODevice& out)
+void WritePngBitmap(const TBitmap& bitmap, const EmbeddedMetadata& metadata, QIODevice& out)
 {
     PngWriteOptions options;
     options.compressionLevel = kPngLevel;
     if (bitmap.Transparent() && !bitmap.Image().isNull())
         options.transparentColor = ToQRgb(bitmap.TransparentColor());
+    options.metadata = metadata;
     WritePng(bitmap.Image(), options, out);
 }
+
+// The largest picture an icon file holds, with its alpha.
+QImage ReadLargestIcon(const QByteArray& data) { return ReadIcon(data, 256); }
+
+QImage ReadPngWithAlpha(const QByteArray& data) { return ReadPng(data).image; }
 
 // The writable formats in save-dialog order.
 std::vector<FormatWriter> BuildWriters()
 {
     return {
         {QStringLiteral("bmp"), QStringLiteral("Bitmap"),
-         [](const TBitmap& b, QIODevice& out) { WriteBmp(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteBmp(b.Image(), out); }},
         {QStringLiteral("jpg"), QStringLiteral("JPEG Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteJpeg(b.Image(), kJpegQuality, out); }},
-        {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap},
+         [](const TBitmap& b, const EmbeddedMetadata& m, QIODevice& out) { WriteJpeg(b.Image(), kJpegQuality, m, out); },
+         true},
+        {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap, true},
         {QStringLiteral("gif"), QStringLiteral("GIF Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteGifPicture(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteGifPicture(b.Image(), out); }},
         {QStringLiteral("tga"), QStringLiteral("Targa Image"),
-         [](const TBitmap& b, QIODevice& out) { WriteTga(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteTga(b.Image(), out); }},
         {QStringLiteral("jp2"), QStringLiteral("JPEG2000"),
-         [](const TBitmap& b, QIODevice& out) { WriteJp2(b.Image(), kJpeg2000Quality, out); }},
+         [](const TBitmap& b, const EmbeddedMetadata& m, QIODevice& out) {
+             WriteJp2(b.Image(), kJpeg2000Quality, m, out);
+         },
+         true},
         {QStringLiteral("emf"), QStringLiteral("Enh Metafile"),
-         [](const TBitmap& b, QIODevice& out) { WriteEmf(b.Image(), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteEmf(b.Image(), out); }},
     };
 }
 
@@ -76,7 +86,7 @@ std::vector<PictureFormat> BuildFormats()
     // first, then the PNG, GIF and JPEG 2000 libraries' own entries.
     return {
         {QStringLiteral("Windows bitmaps"), exts({"bmp"}), &Make<TBitmap>, writer("bmp")},
-        {QStringLiteral("Windows icons"), exts({"ico"}), &Make<TIcon>},
+        {QStringLiteral("Windows icons"), exts({"ico"}), &Make<TIcon>, nullptr, &ReadLargestIcon},
         {QStringLiteral("Windows metafiles"), exts({"wmf"}), &Make<TMetafile>},
         {QStringLiteral("Windows enhanced metafiles"), exts({"emf"}), &Make<TMetafile>, writer("emf")},
         {QStringLiteral("JPEG images"), exts({"jfif", "jpg", "jpe", "jpeg"}), &Make<TJPEGImage>, writer("jpg")},
@@ -84,14 +94,14 @@ std::vector<PictureFormat> BuildFormats()
         {QStringLiteral("Run length encoded Windows bitmaps"), exts({"rle"}), &Make<TBitmap>},
         {QStringLiteral("Device independent bitmaps"), exts({"dib"}), &Make<TBitmap>},
         {QStringLiteral("Truevision images"), exts({"tga", "vst", "vda", "win", "icb"}), &Make<TTargaGraphic>,
-         writer("tga")},
+         writer("tga"), &ReadTga},
         {QStringLiteral("TIFF images"), exts({"tif", "tiff", "fax"}), &Make<TTIFFGraphic>},
         {QStringLiteral("Encapsulated Postscript images"), exts({"eps"}), none},
         {QStringLiteral("ZSoft Paintbrush images"), exts({"pcx", "pcc"}), &Make<TPCXGraphic>},
         {QStringLiteral("Word 5.x screen capture files"), exts({"scr"}), &Make<TPCXGraphic>},
         {QStringLiteral("Alias/Wavefront images"), exts({"rpf", "rla"}), none},
         {QStringLiteral("SGI images"), exts({"sgi", "rgba", "rgb", "bw"}), &Make<TSGIGraphic>},
-        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), &Make<TPSDGraphic>},
+        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), &Make<TPSDGraphic>, nullptr, &ReadPsdWithAlpha},
         {QStringLiteral("Portable pixel maps"), exts({"ppm"}), &Make<TPPMGraphic>},
         {QStringLiteral("Portable gray maps"), exts({"pgm"}), &Make<TPPMGraphic>},
         {QStringLiteral("Portable bit maps"), exts({"pbm"}), &Make<TPPMGraphic>},
@@ -102,9 +112,10 @@ std::vector<PictureFormat> BuildFormats()
         {QStringLiteral("Paintshop Pro images"), exts({"psp"}), none},
         {QStringLiteral("Paintshop Pro frames"), exts({"pfr"}), none},
         {QStringLiteral("Paintshop Pro tubes"), exts({"tub"}), none},
-        {QStringLiteral("Portable network graphic images"), exts({"png"}), &Make<TPNGObject>, writer("png")},
+        {QStringLiteral("Portable network graphic images"), exts({"png"}), &Make<TPNGObject>, writer("png"),
+         &ReadPngWithAlpha},
         {QStringLiteral("Arts & Letters thumbnails"), exts({"ged"}), none},
-        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), &Make<TPNGObject>},
+        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), &Make<TPNGObject>, nullptr, &ReadPngWithAlpha},
         {QStringLiteral("CompuServe GIF Image"), exts({"GIF"}), &Make<TGIFImage>},
         {QStringLiteral("JPEG 2000 images"), exts({"jp2"}), &Make<TJpeg2000Bitmap>, writer("jp2")},
         {QStringLiteral("JPEG 2000 code streams"), exts({"j2k", "jpc"}), &Make<TJpeg2000Bitmap>},
@@ -122,6 +133,16 @@ const std::vector<PictureFormat>& PictureFormats()
 {
     static const std::vector<PictureFormat> formats = BuildFormats();
     return formats;
+}
+
+AlphaReader AlphaReaderForExtension(QStringView extension)
+{
+    for (const PictureFormat& format : PictureFormats())
+        if (format.readWithAlpha)
+            for (const QString& e : format.extensions)
+                if (extension.compare(e, Qt::CaseInsensitive) == 0)
+                    return format.readWithAlpha;
+    return nullptr;
 }
 
 const FormatWriter* WriterForExtension(QStringView extension)

@@ -6,8 +6,11 @@
 // dialogs' filter texts are all derived from it, so a new format is its own
 // reader and writer plus one row here.
 
+#include "EmbeddedMetadata.h"
 #include "picture/model/Graphic.h"
 
+#include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -18,20 +21,27 @@ class TBitmap;
 
 // Makes an empty graphic of one kind, which then reads itself from a stream.
 using GraphicFactory = std::unique_ptr<TGraphic> (*)();
-// Writes a bitmap in one format to a device; throws EPictureError on failure.
-using BitmapWriter = void (*)(const TBitmap& bitmap, QIODevice& out);
+// Writes a bitmap in one format to a device, with the photo metadata that
+// the format can carry (the others ignore it); throws EPictureError on failure.
+using BitmapWriter = void (*)(const TBitmap& bitmap, const EmbeddedMetadata& metadata, QIODevice& out);
 
 struct FormatWriter {
     QString extension; // without the dot: the extension that names the format
     QString caption;   // its entry in the file dialogs, "JPEG Image"
     BitmapWriter write = nullptr;
+    bool carriesMetadata = false; // whether write embeds any of the metadata
 };
+
+// Decodes a whole file into pixels that keep the picture's own alpha
+// (Format_ARGB32 where it has any); throws EInvalidGraphic for damaged data.
+using AlphaReader = QImage (*)(const QByteArray& data);
 
 struct PictureFormat {
     QString description;   // "JPEG images"
     QStringList extensions; // without the dot, in the registry's own case and order
     GraphicFactory create = nullptr; // null when no reader stands behind the kind
     const FormatWriter* writer = nullptr; // null when the format cannot be written
+    AlphaReader readWithAlpha = nullptr; // null when the format carries no alpha
 };
 
 // Every registered kind, in registration order.
@@ -39,6 +49,9 @@ struct PictureFormat {
 
 // The writable formats, in the order the save dialog lists them.
 [[nodiscard]] const std::vector<FormatWriter>& WritableFormats();
+
+// The alpha reader for an extension without the dot, in any case, or null.
+[[nodiscard]] AlphaReader AlphaReaderForExtension(QStringView extension);
 
 // The writer for a lower-case extension without the dot ("jpg"), or null.
 [[nodiscard]] const FormatWriter* WriterForExtension(QStringView extension);

@@ -102,6 +102,45 @@ void FillComponents(const QImage& pixels, opj_image_t& image)
     }
 }
 
+// A UUID box: its length, "uuid", the 16 bytes that name its content, and
+// the content.
+[[nodiscard]] QByteArray UuidBox(const char (&uuid)[17], const QByteArray& content)
+{
+    const auto length = static_cast<quint32>(8 + 16 + content.size());
+    QByteArray box;
+    box.reserve(static_cast<qsizetype>(length));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        box.append(static_cast<char>(length >> shift));
+    box.append("uuid", 4);
+    box.append(uuid, 16);
+    box.append(content);
+    return box;
+}
+
+// The photo metadata as the UUID boxes that JP2 readers look for: EXIF (a
+// TIFF structure), IPTC-IIM and XMP. They follow the code stream, which
+// OpenJPEG has finished with its own length, so nothing written is touched
+// again.
+void AppendMetadataBoxes(const EmbeddedMetadata& metadata, QIODevice& out, DeviceSink& sink)
+{
+    static const char kExifUuid[17] = "JpgTiffExif->JP2";
+    static const char kIptcUuid[17] = "\x33\xC7\xA4\xD2\xB8\x1D\x47\x23\xA0\xBA\xF1\xA3\xE0\x97\xAD\x38";
+    static const char kXmpUuid[17] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
+    QByteArray boxes;
+    if (!metadata.exif.isEmpty())
+        boxes += UuidBox(kExifUuid, metadata.exif);
+    if (!metadata.iptc.isEmpty())
+        boxes += UuidBox(kIptcUuid, metadata.iptc);
+    if (!metadata.xmp.isEmpty())
+        boxes += UuidBox(kXmpUuid, metadata.xmp);
+    if (boxes.isEmpty())
+        return;
+    if (!out.seek(out.size()) || out.write(boxes) != boxes.size()) {
+        sink.failure = out.errorString();
+        throw EPictureError(QStringLiteral("JPEG 2000 image encoding failed: ") + sink.failure);
+    }
+}
+
 // Fewer resolution levels for small pictures: each level halves the size.
 [[nodiscard]] int ResolutionsFor(int width, int height)
 {
@@ -120,7 +159,7 @@ double Jp2CompressionRatio(int width, int height, int components, int quality)
     return n / (n * 100.0 / (q * q) + 550.0 + 142.0 * (components - 1));
 }
 
-void WriteJp2(const QImage& image, int quality, QIODevice& out)
+void WriteJp2(const QImage& image, int quality, const EmbeddedMetadata& metadata, QIODevice& out)
 {
     const bool fourComponents = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
     const QImage pixels = fourComponents || image.format() == QImage::Format_BGR888
@@ -183,4 +222,5 @@ void WriteJp2(const QImage& image, int quality, QIODevice& out)
     if (!opj_start_compress(codec.get(), jp2Image.get(), stream.get()) || !opj_encode(codec.get(), stream.get())
         || !opj_end_compress(codec.get(), stream.get()))
         throw EncodingFailed(messages, sink);
+    AppendMetadataBoxes(metadata, out, sink);
 }

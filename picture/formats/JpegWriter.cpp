@@ -104,6 +104,30 @@ private:
     std::vector<QRgb> buffer_;
 };
 
+// One marker segment written after the encoder's own headers.
+struct JpegMarker {
+    int code = 0;
+    QByteArray data;
+};
+
+// The photo metadata as marker segments: EXIF and XMP in APP1, IPTC in
+// APP13 (the ICC profile goes through jpeg_write_icc_profile, which splits it
+// over APP2 segments). A block too large for its one segment is left out.
+[[nodiscard]] std::vector<JpegMarker> MetadataMarkers(const EmbeddedMetadata& metadata)
+{
+    constexpr qsizetype kMaxSegmentData = 65533;
+    std::vector<JpegMarker> markers;
+    const auto add = [&markers](int code, const QByteArray& header, const QByteArray& block) {
+        if (!block.isEmpty() && header.size() + block.size() <= kMaxSegmentData)
+            markers.push_back({code, header + block});
+    };
+    add(JPEG_APP0 + 1, QByteArray("Exif\0\0", 6), metadata.exif);
+    add(JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29), metadata.xmp);
+    if (!metadata.iptc.isEmpty())
+        add(JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14), PhotoshopIptcResource(metadata.iptc));
+    return markers;
+}
+
 // The encoding proper. Kept free of objects with destructors, because a
 // failure leaves it by longjmp.
 bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int quality)
@@ -122,12 +146,20 @@ bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int qualit
     return true;
 }
 
-bool WriteRows(jpeg_compress_struct& cinfo, EncoderRows& pixels)
+bool WriteRows(jpeg_compress_struct& cinfo, EncoderRows& pixels, const std::vector<JpegMarker>& markers,
+               const QByteArray& icc)
 {
     auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
     if (setjmp(errors->jump))
         return false;
     jpeg_start_compress(&cinfo, TRUE);
+    // The metadata segments follow the JFIF header, before the first row.
+    for (const JpegMarker& marker : markers)
+        jpeg_write_marker(&cinfo, marker.code, reinterpret_cast<const JOCTET*>(marker.data.constData()),
+                          static_cast<unsigned int>(marker.data.size()));
+    if (!icc.isEmpty())
+        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(icc.constData()),
+                               static_cast<unsigned int>(icc.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = pixels.Row(static_cast<int>(cinfo.next_scanline));
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -154,12 +186,13 @@ public:
     Compressor& operator=(const Compressor&) = delete;
     ~Compressor() { jpeg_destroy_compress(&cinfo_); }
 
-    void Run(EncoderRows& pixels, int quality)
+    void Run(EncoderRows& pixels, int quality, const EmbeddedMetadata& metadata)
     {
+        const std::vector<JpegMarker> markers = MetadataMarkers(metadata);
         if (!Compress(cinfo_, pixels, quality))
             Fail();
         cinfo_.dest = &dest_.pub;
-        if (!WriteRows(cinfo_, pixels))
+        if (!WriteRows(cinfo_, pixels, markers, metadata.icc))
             Fail();
     }
 
@@ -173,9 +206,9 @@ private:
 
 } // namespace
 
-void WriteJpeg(const QImage& image, int quality, QIODevice& out)
+void WriteJpeg(const QImage& image, int quality, const EmbeddedMetadata& metadata, QIODevice& out)
 {
     EncoderRows pixels(image);
     auto compressor = std::make_unique<Compressor>(out);
-    compressor->Run(pixels, quality);
+    compressor->Run(pixels, quality, metadata);
 }

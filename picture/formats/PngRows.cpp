@@ -1,5 +1,7 @@
 #include "PngRows.h"
 
+#include "picture/raster/AlphaPixels.h"
+
 #include <QRgb>
 
 #include <algorithm>
@@ -80,13 +82,25 @@ PngRows::PngRows(QImage image) : image_(std::move(image))
     case QImage::Format_MonoLSB:
         colorType_ = 3;
         bitDepth_ = 1;
+        bytesPerPixel_ = 1;
         sampleBytes_ = (width + 7) / 8;
         return;
     case QImage::Format_Indexed8:
         colorType_ = 3;
         bitDepth_ = image_.colorCount() <= 16 ? 4 : 8;
+        bytesPerPixel_ = 1;
         sampleBytes_ = bitDepth_ == 4 ? (width + 1) / 2 : width;
         return;
+    case QImage::Format_ARGB32:
+        if (HasTranslucentPixels(image_)) {
+            // Pixels that are not all opaque keep their alpha.
+            colorType_ = 6;
+            bitDepth_ = 8;
+            bytesPerPixel_ = 4;
+            sampleBytes_ = width * 4;
+            return;
+        }
+        [[fallthrough]];
     default:
         colorType_ = 2;
         bitDepth_ = 8;
@@ -127,6 +141,15 @@ void PngRows::Samples(int y, std::uint8_t* out) const
     case QImage::Format_RGB32:
     case QImage::Format_ARGB32: {
         const auto* pixels = reinterpret_cast<const QRgb*>(row);
+        if (colorType_ == 6) {
+            for (int x = 0; x < width; ++x, out += 4) {
+                out[0] = static_cast<std::uint8_t>(qRed(pixels[x]));
+                out[1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
+                out[2] = static_cast<std::uint8_t>(qBlue(pixels[x]));
+                out[3] = static_cast<std::uint8_t>(qAlpha(pixels[x]));
+            }
+            return;
+        }
         for (int x = 0; x < width; ++x, out += 3) {
             out[0] = static_cast<std::uint8_t>(qRed(pixels[x]));
             out[1] = static_cast<std::uint8_t>(qGreen(pixels[x]));
@@ -160,7 +183,7 @@ void PngRows::Store(int begin, int end, std::uint8_t* out) const
         Samples(begin - 1, prior.data());
     for (int y = begin; y < end; ++y, out += StoredBytes()) {
         Samples(y, current.data());
-        FilterRowAdaptive(current.data(), prior.data(), sampleBytes_, 3, out, scratch);
+        FilterRowAdaptive(current.data(), prior.data(), sampleBytes_, bytesPerPixel_, out, scratch);
         std::swap(prior, current);
     }
 }

@@ -13,7 +13,9 @@
 class PngRows {
 public:
     // Palette pictures (1 bit; 8 bits with at most 16 or 256 colours) keep
-    // their indices at 1, 4 or 8 bits; every other picture becomes 8-bit RGB.
+    // their indices at 1, 4 or 8 bits; 32-bit pictures with alpha whose
+    // pixels are not all opaque become 8-bit RGBA; every other picture
+    // becomes 8-bit RGB.
     explicit PngRows(QImage image);
 
     [[nodiscard]] const QImage& Image() const { return image_; }
@@ -22,6 +24,8 @@ public:
     [[nodiscard]] int Height() const { return image_.height(); }
     // Bytes of one row's samples, without the filter type byte.
     [[nodiscard]] std::size_t SampleBytes() const { return sampleBytes_; }
+    // Bytes of a whole pixel, as the filters see it (1 for palette rows).
+    [[nodiscard]] int BytesPerPixel() const { return bytesPerPixel_; }
     // Bytes of one stored row: the filter type and the filtered samples.
     [[nodiscard]] std::size_t StoredBytes() const { return sampleBytes_ + 1; }
     // True-colour rows are filtered adaptively, row by row; palette rows are
@@ -36,8 +40,9 @@ public:
 
 private:
     QImage image_;
-    int colorType_ = 2; // PNG colour type: 2 true colour, 3 palette
+    int colorType_ = 2; // PNG colour type: 2 true colour, 3 palette, 6 true colour with alpha
     int bitDepth_ = 8;
+    int bytesPerPixel_ = 3;
     std::size_t sampleBytes_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "ParallelDeflate.h"
 #include "PngRows.h"
 #include "picture/model/Error.h"
+#include "picture/raster/AlphaPixels.h"
 
 #include <QIODevice>
 
@@ -75,14 +76,85 @@ void FlushDevice(png_structp) {}
     return alpha;
 }
 
-// The chunks before the pixel data, written by libpng. Objects with
-// destructors stay outside, because a failure leaves it by longjmp.
+// Binary data as a PNG text in the "Raw profile type" convention: the type,
+// the length, and the bytes in hexadecimal, 36 to a line.
+[[nodiscard]] QByteArray RawProfileText(const QByteArray& type, const QByteArray& data)
+{
+    QByteArray text = '\n' + type + '\n' + QByteArray::number(data.size()).rightJustified(8, ' ');
+    const QByteArray hex = data.toHex();
+    for (qsizetype at = 0; at < hex.size(); at += 72)
+        text += '\n' + hex.mid(at, 72);
+    text += '\n';
+    return text;
+}
+
+// The text chunks of the metadata. The texts point into keys and values,
+// which live as long as this object.
+class MetadataTexts {
+public:
+    explicit MetadataTexts(const EmbeddedMetadata& metadata)
+    {
+        if (!metadata.xmp.isEmpty())
+            Add("XML:com.adobe.xmp", metadata.xmp, PNG_ITXT_COMPRESSION_NONE);
+        if (!metadata.iptc.isEmpty())
+            Add("Raw profile type iptc", RawProfileText("iptc", PhotoshopIptcResource(metadata.iptc)),
+                PNG_TEXT_COMPRESSION_zTXt);
+        for (size_t i = 0; i < texts_.size(); ++i) {
+            texts_[i].key = keys_[i].data();
+            texts_[i].text = values_[i].data();
+            if (texts_[i].compression == PNG_ITXT_COMPRESSION_NONE)
+                texts_[i].itxt_length = static_cast<size_t>(values_[i].size());
+            else
+                texts_[i].text_length = static_cast<size_t>(values_[i].size());
+        }
+    }
+    [[nodiscard]] png_textp Texts() { return texts_.data(); }
+    [[nodiscard]] int Count() const { return static_cast<int>(texts_.size()); }
+
+private:
+    void Add(const char* key, const QByteArray& value, int compression)
+    {
+        keys_.emplace_back(key);
+        values_.push_back(value);
+        png_text text{};
+        text.compression = compression;
+        texts_.push_back(text);
+    }
+
+    std::vector<QByteArray> keys_;
+    std::vector<QByteArray> values_;
+    std::vector<png_text> texts_;
+};
+
+// Hands the metadata chunks to libpng. A profile that libpng refuses for the
+// picture (damaged, or made for another colour type) is an application error
+// to libpng; with a profile at hand those count as warnings, so that libpng
+// leaves the chunk out instead of failing the save.
+void SetMetadataChunks(png_structp png, png_infop info, const EmbeddedMetadata& metadata, MetadataTexts& texts)
+{
+    if (!metadata.icc.isEmpty()) {
+        png_set_benign_errors(png, 1);
+        png_set_iCCP(png, info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(metadata.icc.constData()),
+                     static_cast<png_uint_32>(metadata.icc.size()));
+    }
+    if (!metadata.exif.isEmpty())
+        png_set_eXIf_1(png, info, static_cast<png_uint_32>(metadata.exif.size()),
+                       reinterpret_cast<png_bytep>(const_cast<char*>(metadata.exif.constData())));
+    if (texts.Count() > 0)
+        png_set_text(png, info, texts.Texts(), texts.Count());
+}
+
+// The chunks before the pixel data, written by libpng: the header, the
+// palette, the transparency and the metadata. Objects with destructors stay
+// outside, because a failure leaves it by longjmp.
 bool WriteHead(png_structp png, png_infop info, const PngRows& rows, const std::vector<png_color>& palette,
-               const std::vector<png_byte>& alpha, const std::optional<QRgb>& transparent)
+               const std::vector<png_byte>& alpha, const PngWriteOptions& options, MetadataTexts& texts)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
     const QImage& image = rows.Image();
+    const std::optional<QRgb>& transparent = options.transparentColor;
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
                  rows.BitDepth(), rows.ColorType(), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -90,13 +162,16 @@ bool WriteHead(png_structp png, png_infop info, const PngRows& rows, const std::
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
         if (!alpha.empty())
             png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    } else if (transparent) {
+    } else if (transparent && rows.ColorType() == PNG_COLOR_TYPE_RGB) {
         png_color_16 key{};
         key.red = static_cast<png_uint_16>(qRed(*transparent));
         key.green = static_cast<png_uint_16>(qGreen(*transparent));
         key.blue = static_cast<png_uint_16>(qBlue(*transparent));
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
+    SetMetadataChunks(png, info, options.metadata, texts);
+    // Every chunk goes out here, before the pixels; the pixel data and the
+    // end chunk are written without libpng.
     png_write_info(png, info);
     return true;
 }
@@ -203,9 +278,10 @@ void WritePng(const QImage& image, const PngWriteOptions& options, QIODevice& ou
             alpha = PaletteAlpha(palette, *options.transparentColor);
     }
     {
+        MetadataTexts texts(options.metadata);
         PngWriteState state{&out, {}};
         PngWriteHandle handle(state);
-        if (!WriteHead(handle.Png(), handle.Info(), rows, palette, alpha, options.transparentColor))
+        if (!WriteHead(handle.Png(), handle.Info(), rows, palette, alpha, options, texts))
             throw EPictureError(state.message);
     }
     WritePixelData(rows, std::clamp(options.compressionLevel, 0, 9), out);

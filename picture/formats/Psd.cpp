@@ -22,7 +22,12 @@ struct PsdHeader {
     int depth = 8;
     int mode = kRgb;
     QList<QRgb> palette; // indexed mode
-    [[nodiscard]] int UsedChannels() const { return mode == kRgb ? 3 : mode == kCmyk ? 4 : 1; }
+    // The layer section's count is negative: the first channel after the
+    // colour channels holds the merged picture's transparency.
+    bool mergedTransparency = false;
+    bool alpha = false; // that channel is read as the picture's alpha
+    [[nodiscard]] int ColourChannels() const { return mode == kRgb ? 3 : mode == kCmyk ? 4 : 1; }
+    [[nodiscard]] int UsedChannels() const { return ColourChannels() + (alpha ? 1 : 0); }
     [[nodiscard]] std::uint64_t RowBytes() const
     {
         return depth == 1 ? (std::uint64_t(width) + 7) / 8 : std::uint64_t(width) * std::uint64_t(depth / 8);
@@ -58,7 +63,7 @@ PsdHeader ReadHeader(ByteReader& r)
         break;
     default: r.Fail(QStringLiteral("unsupported colour mode %1").arg(h.mode));
     }
-    if (h.fileChannels < h.UsedChannels())
+    if (h.fileChannels < h.ColourChannels())
         r.Fail(QStringLiteral("%1 channels are too few for the colour mode").arg(h.fileChannels));
     CheckPictureSize(width, height);
     h.width = static_cast<int>(width);
@@ -75,7 +80,11 @@ PsdHeader ReadHeader(ByteReader& r)
             h.palette.push_back(qRgb(p[i], p[256 + i], p[512 + i]));
     }
     r.Skip(r.U32BE()); // image resources
-    r.Skip(r.U32BE()); // layers and masks
+    // Layers and masks: the length of the layer information, then the layer
+    // count, negative when the merged picture's transparency is kept.
+    ByteReader layers(r.TakeView(r.U32BE()), kFormat);
+    if (layers.Remaining() >= 6 && layers.U32BE() >= 2)
+        h.mergedTransparency = layers.I16BE() < 0;
     return h;
 }
 
@@ -197,6 +206,27 @@ QImage SingleChannel(RowSource& rows, const PsdHeader& h)
     return image;
 }
 
+// Grey or RGB with the merged transparency as alpha, in Format_ARGB32.
+QImage WithAlpha(RowSource& rows, const PsdHeader& h)
+{
+    std::vector<std::vector<std::uint8_t>> planes;
+    for (int c = 0; c < h.UsedChannels(); ++c)
+        planes.push_back(ReadChannel(rows, h));
+    const std::size_t alpha = planes.size() - 1;
+    QImage image = NewImage(h, QImage::Format_ARGB32);
+    for (int y = 0; y < h.height; ++y) {
+        const std::size_t at = std::size_t(y) * std::size_t(h.width);
+        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < h.width; ++x) {
+            const std::size_t i = at + std::size_t(x);
+            const int grey = planes[0][i];
+            dst[x] = h.mode == kRgb ? qRgba(planes[0][i], planes[1][i], planes[2][i], planes[alpha][i])
+                                    : qRgba(grey, grey, grey, planes[alpha][i]);
+        }
+    }
+    return image;
+}
+
 QImage Colour(RowSource& rows, const PsdHeader& h)
 {
     std::vector<std::vector<std::uint8_t>> planes;
@@ -224,19 +254,29 @@ QImage Colour(RowSource& rows, const PsdHeader& h)
     }
     return image;
 }
-} // namespace
 
-QImage ReadPsd(const QByteArray& data)
+// The merged picture; with keepAlpha, its transparency as alpha where it has one.
+QImage ReadPsdPicture(const QByteArray& data, bool keepAlpha)
 {
     ByteReader r(data, kFormat);
-    const PsdHeader h = ReadHeader(r);
+    PsdHeader h = ReadHeader(r);
+    h.alpha = keepAlpha && h.mergedTransparency && (h.mode == kRgb || h.mode == kGrey) &&
+              h.fileChannels > h.ColourChannels();
     RowSource rows(r, h);
+    if (h.alpha)
+        return WithAlpha(rows, h);
     if (h.mode == kBitmap)
         return BitmapMode(rows, h);
     if (h.UsedChannels() == 1)
         return SingleChannel(rows, h);
     return Colour(rows, h);
 }
+
+} // namespace
+
+QImage ReadPsd(const QByteArray& data) { return ReadPsdPicture(data, false); }
+
+QImage ReadPsdWithAlpha(const QByteArray& data) { return ReadPsdPicture(data, true); }
 
 std::unique_ptr<TGraphic> TPSDGraphic::Clone() const
 {

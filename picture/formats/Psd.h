@@ -2,7 +2,8 @@
 // Photoshop documents (.psd, .pdd): the merged picture that follows the
 // layers, raw or PackBits-compressed; bitmap, grey, duotone, indexed, RGB and
 // CMYK modes at 8 bits, and 16 bits reduced to 8. Layers themselves and
-// extra channels are not read.
+// extra channels are not read, except the merged picture's transparency
+// when a caller asks for it.
 
 #include "picture/model/Bitmap.h"
 
@@ -13,6 +14,10 @@
 // Format_Indexed8 (grey, duotone and indexed), Format_BGR888 (RGB and CMYK).
 // Throws EInvalidGraphic for damaged or unsupported data.
 [[nodiscard]] QImage ReadPsd(const QByteArray& data);
+// The same, except that a grey or RGB document whose merged picture has a
+// transparency channel (a negative layer count says so) gives Format_ARGB32
+// with that channel as alpha.
+[[nodiscard]] QImage ReadPsdWithAlpha(const QByteArray& data);
 
 class TPSDGraphic : public TBitmap {
 public:

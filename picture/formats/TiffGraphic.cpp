@@ -190,7 +190,9 @@ QImage ReadTiff(const QByteArray& data)
         TIFFRGBAImage* r;
         ~EndReader() { TIFFRGBAImageEnd(r); }
     } endReader{&reader};
-    reader.req_orientation = ORIENTATION_TOPLEFT;
+    // Rows as the file stores them: turning the picture by its orientation
+    // tag is the loader's work, for TIFF as for every other photo.
+    reader.req_orientation = reader.orientation;
 
     QImage image = NewPixelImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull())

@@ -1,8 +1,9 @@
 #pragma once
 // TTIFFGraphic: a TIFF picture, read through libtiff. Whatever libtiff's RGBA
 // interface can turn into pixels is read (every photometric interpretation
-// and compression that libtiff supports); the first page only. Transparent
-// parts are laid on white, since the bitmap keeps 32 opaque bits.
+// and compression that libtiff supports); the first page only, in the order
+// the file stores its rows and columns, whatever its orientation tag says.
+// Transparent parts are laid on white, since the bitmap keeps 32 opaque bits.
 
 #include "picture/model/Bitmap.h"
 

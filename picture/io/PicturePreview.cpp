@@ -1,5 +1,6 @@
 #include "PicturePreview.h"
 
+#include "PhotoMetadata.h"
 #include "loading.h"
 #include "picture/formats/JpegDecode.h"
 #include "picture/formats/Registry.h"
@@ -50,6 +51,22 @@ namespace {
     return reader.size();
 }
 
+// The preview stands as the loaded picture will: upright, by the file's
+// orientation tag.
+[[nodiscard]] PicturePreview Upright(PicturePreview preview, const QByteArray& data)
+{
+    const TOrientation orientation = ReadPhotoMetadata(data).Orientation();
+    if (orientation == TOrientation::TopLeft)
+        return preview;
+    if (UprightSteps(orientation).turn != TQuarterTurn::None)
+        preview.pictureSize.transpose();
+    TBitmap bitmap;
+    bitmap.SetImage(std::move(preview.image));
+    TurnUpright(bitmap, orientation);
+    preview.image = bitmap.Image();
+    return preview;
+}
+
 std::optional<PicturePreview> Preview(const QString& fileName, int side)
 {
     if (QFileInfo(fileName).size() > kPreviewFileBytes)
@@ -58,8 +75,8 @@ std::optional<PicturePreview> Preview(const QString& fileName, int side)
     if (IsJpegName(fileName)) {
         const ReducedJpeg jpeg = ReadJpegReduced(data, side);
         const QSize size = FitInto(jpeg.pictureSize, side);
-        return PicturePreview{jpeg.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                              jpeg.pictureSize};
+        return Upright({jpeg.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), jpeg.pictureSize},
+                       data);
     }
     std::unique_ptr<TGraphic> graphic = CreateGraphicForFile(fileName);
     if (graphic->Kind() != TGraphicKind::Metafile) {
@@ -73,7 +90,7 @@ std::optional<PicturePreview> Preview(const QString& fileName, int side)
     const QSize pictureSize(graphic->Width(), graphic->Height());
     if (pictureSize.isEmpty())
         return std::nullopt;
-    return PicturePreview{DrawSmall(*graphic, FitInto(pictureSize, side)), pictureSize};
+    return Upright({DrawSmall(*graphic, FitInto(pictureSize, side)), pictureSize}, data);
 }
 } // namespace
 

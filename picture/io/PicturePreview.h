@@ -12,8 +12,8 @@
 #include <optional>
 
 struct PicturePreview {
-    QImage image;      // fits side x side, the picture laid on white
-    QSize pictureSize; // the picture's own size
+    QImage image;      // fits side x side, the picture laid on white, upright
+    QSize pictureSize; // the picture's own size, upright
 };
 
 // Files larger than this are not read for a preview.

@@ -1,5 +1,6 @@
 #include "loading.h"
 
+#include "photo.h"
 #include "picture/formats/GifImage.h"
 #include "picture/formats/PngImage.h"
 #include "picture/formats/Registry.h"
@@ -48,18 +49,6 @@ constexpr ClassRow kClassTable[] = {
     return std::nullopt;
 }
 
-// The file read by its extension's class; names without one go through the
-// registry, as a picture holder's generic load does.
-[[nodiscard]] std::unique_ptr<TGraphic> ReadGraphic(const QString& fileName)
-{
-    const TGraphicClass make = GraphicClassForExtension(fileName);
-    std::unique_ptr<TGraphic> graphic = make ? make() : CreateGraphicForFile(fileName);
-    QByteArray data = ReadWholeFile(fileName);
-    QBuffer stream(&data);
-    stream.open(QIODevice::ReadOnly);
-    graphic->LoadFromStreamFor32Bits(stream); // the bitmap made from it keeps 32 bits
-    return graphic;
-}
 } // namespace
 
 TGraphicClass GraphicClassForExtension(const QString& fileName)
@@ -81,30 +70,59 @@ bool IsRegisteredGraphicFile(const QString& fileName)
     return RegistryFileMask().toUpper().contains(ext.toUpper());
 }
 
+std::unique_ptr<TGraphic> ReadGraphicFromBytes(const QString& fileName, const QByteArray& bytes)
+{
+    const TGraphicClass make = GraphicClassForExtension(fileName);
+    std::unique_ptr<TGraphic> graphic = make ? make() : CreateGraphicForFile(fileName);
+    QByteArray data = bytes; // shared, not copied: the stream only reads
+    QBuffer stream(&data);
+    stream.open(QIODevice::ReadOnly);
+    graphic->LoadFromStreamFor32Bits(stream); // the bitmap made from it keeps 32 bits
+    return graphic;
+}
+
 std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName)
 {
-    const std::unique_ptr<TGraphic> graphic = ReadGraphic(fileName);
-    const std::optional<TColor> namedColor = NamedTransparentColor(*graphic);
-    const bool icon = IsIconGraphic(*graphic);
+    return std::move(LoadPhoto(fileName).bitmap);
+}
+
+TPhoto LoadPhoto(const QString& fileName, TBitmapRules rules)
+{
+    const QByteArray bytes = ReadWholeFile(fileName);
+    TPhoto photo;
+    {
+        const std::unique_ptr<TGraphic> graphic = ReadGraphicFromBytes(fileName, bytes);
+        photo.bitmap = rules == TBitmapRules::GraphicToBitmap ? GraphicToBitmap(graphic.get(), true)
+                                                              : BitmapOfReadGraphic(*graphic);
+    } // the graphic goes first, so that a bitmap sharing its pixels owns them when it turns
+    photo.metadata = ReadPhotoMetadata(bytes);
+    TurnUpright(*photo.bitmap, photo.metadata.Orientation());
+    return photo;
+}
+
+std::unique_ptr<TBitmap> BitmapOfReadGraphic(const TGraphic& graphic)
+{
+    const std::optional<TColor> namedColor = NamedTransparentColor(graphic);
+    const bool icon = IsIconGraphic(graphic);
 
     // An opaque raster drawn over white is just its own pixels.
-    if (QImage pixels = OpaquePixelsIn32Bits(*graphic); !pixels.isNull()) {
+    if (QImage pixels = OpaquePixelsIn32Bits(graphic); !pixels.isNull()) {
         CheckPictureSize(pixels.width(), pixels.height());
         auto bitmap = NewBitmap32(kNoFill);
         bitmap->SetImage(std::move(pixels));
         return bitmap;
     }
-    std::unique_ptr<TBitmap> bitmap = icon ? IconToBitmap(*graphic, 64)
-                                           : NewBitmapOfSize(graphic->Width(), graphic->Height());
-    if (graphic->Transparent()) {
+    std::unique_ptr<TBitmap> bitmap = icon ? IconToBitmap(graphic, 64)
+                                           : NewBitmapOfSize(graphic.Width(), graphic.Height());
+    if (graphic.Transparent()) {
         bitmap->SetTransparent(true);
         if (namedColor)
             bitmap->SetTransparentColor(*namedColor);
         else
             bitmap->SetTransparentMode(tmAuto);
     }
-    bitmap->SetPalette(graphic->Palette());
+    bitmap->SetPalette(graphic.Palette());
     if (!icon)
-        bitmap->Canvas().Draw(0, 0, *graphic);
+        bitmap->Canvas().Draw(0, 0, graphic);
     return bitmap;
 }

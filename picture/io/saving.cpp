@@ -1,5 +1,6 @@
 #include "saving.h"
 
+#include "photo.h"
 #include "saving_file.h"
 #include "saving_names.h"
 #include "picture/formats/FormatTable.h"
@@ -22,18 +23,36 @@ namespace {
     return *holder;
 }
 
-void SaveWith(const FormatWriter& writer, const TGraphic& graphic, const QString& fileName)
+void SaveWith(const FormatWriter& writer, const TGraphic& graphic, const TPhotoMetadata& metadata,
+              const QString& fileName)
 {
     std::unique_ptr<TBitmap> holder;
     const TBitmap& bitmap = AsBitmap(graphic, holder);
-    WriteFileAtomically(fileName, [&](QIODevice& out) { writer.write(bitmap, out); });
+    const auto write = [&](const EmbeddedMetadata& blocks) {
+        WriteFileAtomically(fileName, [&](QIODevice& out) { writer.write(bitmap, blocks, out); });
+    };
+    const EmbeddedMetadata blocks =
+        writer.carriesMetadata ? metadata.ForCopy(bitmap.Width(), bitmap.Height()) : EmbeddedMetadata{};
+    if (blocks.Empty()) {
+        write(blocks);
+        return;
+    }
+    try {
+        write(blocks);
+    } catch (const EFOpenError&) {
+        throw; // the file failed, not the metadata
+    } catch (const EPictureError&) {
+        // The encoder refused something of the metadata: the picture is
+        // what must be saved, so it goes alone.
+        write(EmbeddedMetadata{});
+    }
 }
 
 void SaveAs(const char* extension, const TGraphic& graphic, const QString& fileName)
 {
     const FormatWriter* writer = WriterForExtension(QString::fromLatin1(extension));
     Q_ASSERT(writer);
-    SaveWith(*writer, graphic, fileName);
+    SaveWith(*writer, graphic, TPhotoMetadata(), fileName);
 }
 } // namespace
 
@@ -44,12 +63,18 @@ QString SaveTargetName(const QString& fileName, const QString& defaultExt)
 
 QString SaveGraphicByExtension(const TGraphic& graphic, const QString& fileName, const QString& defaultExt)
 {
+    return SavePhoto(graphic, TPhotoMetadata(), fileName, defaultExt);
+}
+
+QString SavePhoto(const TGraphic& picture, const TPhotoMetadata& metadata, const QString& fileName,
+                  const QString& defaultExt)
+{
     const QString target = SaveTargetName(fileName, defaultExt);
     const QString ext = target == fileName ? WritableExtension(fileName) : defaultExt;
     const FormatWriter* writer = WriterForExtension(QStringView(ext).mid(1));
     if (!writer)
         throw EPictureError(QStringLiteral("Unknown picture file extension (%1)").arg(ext));
-    SaveWith(*writer, graphic, target);
+    SaveWith(*writer, picture, metadata, target);
     return target;
 }
 

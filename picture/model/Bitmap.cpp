@@ -143,6 +143,21 @@ void TBitmap::SetImage(QImage image)
     Changed();
 }
 
+void TBitmap::SetImageKeepingAlpha(QImage image)
+{
+    if (!image.hasAlphaChannel()) {
+        SetImage(std::move(image));
+        return;
+    }
+    if (image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_ARGB32);
+    width_ = image.width();
+    height_ = image.height();
+    image_ = std::move(image);
+    pixelFormat_ = pf32bit;
+    Changed();
+}
+
 QImage TBitmap::MaskedImage() const
 {
     QImage masked = image_.convertToFormat(QImage::Format_ARGB32);

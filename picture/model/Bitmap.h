@@ -47,6 +47,13 @@ public:
     // Takes an image as the pixels; the pixel format follows its layout
     // (images in other layouts are converted to 32 bits).
     void SetImage(QImage image);
+    // Takes an image as the pixels keeping its alpha: an image with an alpha
+    // channel is held as Format_ARGB32 (straight alpha) in pf32bit; one
+    // without is taken as SetImage takes it. Only marks keep alpha; the
+    // pictures the main window shows never do.
+    void SetImageKeepingAlpha(QImage image);
+    // True while the pixels carry an alpha channel (SetImageKeepingAlpha).
+    [[nodiscard]] bool HasAlphaChannel() const { return image_.format() == QImage::Format_ARGB32; }
 
     [[nodiscard]] QImage RasterImage() const override { return image_; }
     void Draw(QPainter& painter, const QRect& dest) const override;

@@ -1,6 +1,7 @@
-// Quarter turns of a bitmap in place.
+// Quarter turns and mirrors of a bitmap in place.
 #include "raster.h"
 
+#include "PixelMirror.h"
 #include "PixelRotation.h"
 #include "picture/model/Error.h"
 #include "picture/model/PixelMemory.h"
@@ -51,4 +52,20 @@ void RotateBitmapLeft(TBitmap& bitmap)
 void RotateBitmapRight(TBitmap& bitmap)
 {
     TurnBitmap(bitmap, TurnDirection::Right);
+}
+
+void MirrorBitmap(TBitmap& bitmap, TMirror mirror)
+{
+    if (bitmap.PixelFormat() != pf32bit)
+        bitmap.SetPixelFormat(pf32bit);
+    QImage& image = bitmap.MutableImage();
+    if (image.isNull())
+        return;
+    if (image.format() != QImage::Format_RGB32 && image.format() != QImage::Format_ARGB32)
+        image = image.convertToFormat(QImage::Format_RGB32);
+    // bits() gives the bitmap pixels of its own, should they still be shared.
+    const PixelGrid32 grid{reinterpret_cast<std::uint32_t*>(image.bits()), image.bytesPerLine() / 4, image.width(),
+                           image.height()};
+    MirrorPixels(grid, mirror);
+    bitmap.Modified();
 }

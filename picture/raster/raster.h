@@ -1,8 +1,9 @@
 #pragma once
 // Raster operations: new bitmaps, conversion of any picture to a bitmap,
-// quarter turns, scaled rectangles and resizing. Fill colours are TColor
+// quarter turns and mirrors, scaled rectangles and resizing. Fill colours are TColor
 // values; -1 means no fill colour.
 
+#include "PixelMirror.h"
 #include "ResampleFilter.h"
 #include "picture/model/Bitmap.h"
 #include "picture/model/Rect.h"
@@ -32,6 +33,9 @@ void BitmapBounds(const TBitmap* bitmap, TRect& rect);
 [[nodiscard]] std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool draw);
 void RotateBitmapLeft(TBitmap& bitmap);
 void RotateBitmapRight(TBitmap& bitmap);
+// Mirrors the bitmap in place (a 32-bit bitmap afterwards); its transparency
+// settings stay as they are.
+void MirrorBitmap(TBitmap& bitmap, TMirror mirror);
 void ScaledBitmapRect(const TBitmap& bitmap, TScaleMode mode, int value, TRect& rect);
 void HalftoneStretch(int width, int height, TBitmap* bitmap);
 void StretchGraphic(TGraphic* graphic, int width, int height, TResampleFilter filter);

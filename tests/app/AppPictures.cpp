@@ -78,16 +78,21 @@ bool DropFiles(QWidget& window, const QStringList& names, Qt::DropActions action
 #include "common/TestSupport.h"
 
 #include <QProcess>
+#include <gtest/gtest.h>
 
 QByteArray RunServing(const QString& program, const QStringList& arguments, const QByteArray& input)
 {
     QProcess process;
     process.start(program, arguments);
-    if (!process.waitForStarted(5000))
+    if (!process.waitForStarted(5000)) {
+        ADD_FAILURE() << program.toStdString() << " did not start";
         return {};
+    }
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    const bool ended = WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
+    EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
     return process.readAllStandardOutput();
 }

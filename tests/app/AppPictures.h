@@ -52,5 +52,6 @@ void AnswerNextDialog(std::function<void(T*)> answer)
 }
 
 // Runs a program to its end while this program's event loop keeps serving
-// requests (the clipboard, say). Returns its standard output.
+// requests (the clipboard, say); the test fails unless it exits with 0.
+// Returns its standard output.
 QByteArray RunServing(const QString& program, const QStringList& arguments, const QByteArray& input = {});

@@ -4,20 +4,13 @@
 
 #include "app/Program.h"
 #include "app/mark1.h"
+#include "common/RecordingMessages.h"
 
 #include <QPoint>
 #include <QStringList>
 
 class QWidget;
 #include <memory>
-
-class RecordingMessages : public IMessageService {
-public:
-    void ShowMessage(const QString& text) override { messages << text; }
-    void ShowError(const QString& text) override { errors << text; }
-    QStringList messages;
-    QStringList errors;
-};
 
 class ProgramFixtureBase {
 protected:
@@ -28,7 +21,8 @@ protected:
         program = std::make_unique<TProgram>(std::move(recorder));
     }
     TForm1& Form() { return program->Form1(); }
-    // Shows the main window and waits until the window manager made it active.
+    // Shows the main window and waits until the window manager made it
+    // active; the test fails when it never does.
     void ShowActive();
     // A real mouse click through the X server (xdotool), at a point of a widget.
     static void RealClick(QWidget* widget, QPoint at, int xButton);

@@ -2,9 +2,10 @@
 // compositor shows, blended and keyed, is what the picture becomes.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/CompositingManager.h"
 #include "common/TestSupport.h"
 
-#include "WindowPosition.h"
+#include "common/XInput.h"
 #include "mark/dog.h"
 #include "mark/dog_image.h"
 
@@ -19,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,62 +35,6 @@ const QColor kPictureColour(60, 120, 200);
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
-void Xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
-
-// Pids of the compositing managers running on this test's display.
-[[nodiscard]] QList<qint64> CompositorsOnThisDisplay()
-{
-    QList<qint64> pids;
-    const QByteArray display = qgetenv("DISPLAY");
-    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        bool numeric = false;
-        const qint64 pid = entry.toLongLong(&numeric);
-        if (!numeric)
-            continue;
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly) || !cmdline.readAll().startsWith("xcompmgr"))
-            continue;
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains("DISPLAY=" + display))
-            pids << pid;
-    }
-    return pids;
-}
-
-// Stops the compositing manager for one test and starts it again after.
-class WithoutCompositor {
-public:
-    WithoutCompositor()
-    {
-        for (qint64 pid : CompositorsOnThisDisplay()) {
-            QProcess::execute(QStringLiteral("kill"), {QString::number(pid)});
-            stopped_ = true;
-        }
-        WaitUntil([] { return CompositorsOnThisDisplay().isEmpty(); });
-        QTest::qWait(300);
-    }
-    ~WithoutCompositor()
-    {
-        if (stopped_) {
-            // Detached and cut off from this test's output, which the test
-            // runner waits on until every holder has closed it.
-            QProcess compositor;
-            compositor.setProgram(QStringLiteral("xcompmgr"));
-            compositor.setArguments({QStringLiteral("-n")});
-            compositor.setStandardInputFile(QProcess::nullDevice());
-            compositor.setStandardOutputFile(QProcess::nullDevice());
-            compositor.setStandardErrorFile(QProcess::nullDevice());
-            compositor.startDetached();
-        }
-        QTest::qWait(500);
-    }
-    WithoutCompositor(const WithoutCompositor&) = delete;
-    WithoutCompositor& operator=(const WithoutCompositor&) = delete;
-    [[nodiscard]] bool Stopped() const { return stopped_; }
-
-private:
-    bool stopped_ = false;
-};
 } // namespace
 
 class ApplyMark : public ProgramFixtureBase, public testing::Test {
@@ -179,10 +125,20 @@ TEST_F(ApplyMark, WithTransparencyOffTheGroundIsBlendedToo)
 TEST_F(ApplyMark, WithoutACompositorTheMarkIsBurntInOpaque)
 {
     const WithoutCompositor off;
-    ASSERT_TRUE(off.Stopped()) << "the test display runs a compositing manager";
+    ASSERT_TRUE(off.Stopped()) << "the compositing manager that QPX_COMPOSITOR_PIDFILE names was stopped";
     Mark().update();
     View().update();
-    QTest::qWait(300);
+    // Until the screen shows a drawn pixel of the mark opaque.
+    QPoint drawn;
+    for (int y = 0; y < markImage.height() && drawn.isNull(); ++y)
+        for (int x = 0; x < markImage.width() && drawn.isNull(); ++x)
+            if (markImage.pixelColor(x, y) != Qt::black)
+                drawn = QPoint(x, y);
+    ASSERT_FALSE(drawn.isNull());
+    ASSERT_TRUE(WaitUntil([&] {
+        return ScreenPixels(QRect(Mark().mapToGlobal(drawn), QSize(1, 1))).pixelColor(0, 0) ==
+               markImage.pixelColor(drawn);
+    }));
     Form().Capture1Click();
     const int wrong = Mismatches(Result(), [](QColor mark) { return mark == Qt::black ? kPictureColour : mark; }, 2);
     EXPECT_EQ(wrong, 0);
@@ -228,8 +184,11 @@ TEST_F(ApplyMark, KeysAloneTakeAPastedPictureToASavedFileWithTheMark)
         owner.write(png);
         owner.closeWriteChannel();
     }
+    // xclip reads the picture, then serves the clipboard from a child of its own.
+    ASSERT_TRUE(owner.waitForFinished(10000));
+    ASSERT_EQ(owner.exitCode(), 0) << owner.readAllStandardError().toStdString();
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    auto key = [](const char* keys) { Xdotool({QStringLiteral("key"), QString::fromLatin1(keys)}); };
+    auto key = [](const char* keys) { XKeys(QString::fromLatin1(keys)); };
 
     key("ctrl+v");
     ASSERT_TRUE(WaitUntil([&] { return Form().CurrentFileName() == QStringLiteral("Clipboard image"); }));
@@ -252,8 +211,6 @@ TEST_F(ApplyMark, KeysAloneTakeAPastedPictureToASavedFileWithTheMark)
     key("ctrl+s");
     const QString saved = target + QStringLiteral(".jpg");
     ASSERT_TRUE(WaitUntil([&] { return QFile::exists(saved); }, 10000)) << "Save As writes a JPEG by default";
-    owner.kill();
-    owner.waitForFinished();
 
     const QImage onDisk(saved);
     ASSERT_EQ(onDisk.size(), QSize(760, 560));

@@ -111,16 +111,26 @@ TEST_F(Capture, ApplyInTheProportionalViewKeepsTheZoomAndTheCaption)
 TEST_F(Capture, CaptureWindowTakesTheViewWithTheWindowColourAround)
 {
     Show(SolidImage(300, 200, Qt::darkRed));
-    View().SetZoomPercent(100);
+    // The user has zoomed and panned: 450 x 300, centred at (175, 150), moved by -20.
+    View().SetZoomPercent(150);
+    View().SetHorzOffset(-20);
+    View().SetVertOffset(-20);
+    View().PictureChanged();
+    ASSERT_EQ(View().ViewRect(), (TRect{155, 130, 605, 430}));
     Form().CC1Click();
     EXPECT_EQ(Shown(), QSize(800, 600));
+    // The view is taken as it was drawn, zoomed and panned; then the view is
+    // reset and shows the new picture unscrolled at 100 %.
     const QImage result = ShownImage();
     EXPECT_EQ(result.pixelColor(5, 5), ToQColor(clBtnHighlight));
-    EXPECT_EQ(result.pixelColor(249, 199), ToQColor(clBtnHighlight));
-    EXPECT_EQ(result.pixelColor(250, 200), QColor(Qt::darkRed));
-    EXPECT_EQ(result.pixelColor(549, 399), QColor(Qt::darkRed));
+    EXPECT_EQ(result.pixelColor(154, 129), ToQColor(clBtnHighlight));
+    EXPECT_EQ(result.pixelColor(155, 130), QColor(Qt::darkRed));
+    EXPECT_EQ(result.pixelColor(604, 429), QColor(Qt::darkRed));
+    EXPECT_EQ(result.pixelColor(605, 430), ToQColor(clBtnHighlight));
     EXPECT_EQ(View().ZoomPercent(), 100);
     EXPECT_EQ(View().HorzOffset(), 0);
+    EXPECT_EQ(View().VertOffset(), 0);
+    EXPECT_EQ(View().ViewRect(), (TRect{0, 0, 800, 600}));
     EXPECT_EQ(Form().BList.Count(), 1);
     EXPECT_EQ(Form().windowTitle(), QStringLiteral("800x600 [800x600] "));
 }

@@ -2,6 +2,7 @@
 #include "AppPictures.h"
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
+#include "common/XInput.h"
 
 #include "app/FileList.h"
 
@@ -165,7 +166,7 @@ TEST_F(FileDrop, PageKeysThroughTheXServerStep)
 {
     const QStringList names{Picture("1.png", 11, 11), Picture("2.png", 22, 22)};
     ASSERT_TRUE(DropFiles(Form(), names));
-    QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Next")});
+    XKeys(QStringLiteral("Next"));
     EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
     EXPECT_EQ(Shown(), QSize(22, 22));
 }
@@ -242,16 +243,7 @@ TEST_F(FileDrop, ADragFromAnotherProgramDropsItsFiles)
     ASSERT_EQ(words.size(), 3) << ready.toStdString();
     const QPoint from(words[1].toInt(), words[2].toInt());
     const QPoint to = Form().mapToGlobal(QPoint(400, 300));
-    auto xdotool = [](const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); };
-    xdotool({QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y()),
-             QStringLiteral("mousedown"), QStringLiteral("1")});
-    QTest::qWait(200);
-    for (int step = 1; step <= 10; ++step) {
-        const QPoint at = from + (to - from) * step / 10;
-        xdotool({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        QTest::qWait(50);
-    }
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    XDrag(from, to, 50);
     EXPECT_TRUE(WaitUntil([&] { return !Form().FileList().isEmpty(); }, 10000));
     EXPECT_EQ(Form().FileList(), names);
     EXPECT_EQ(Form().CurrentFileName(), names[0]);

@@ -2,6 +2,7 @@
 // server with a window manager.
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
+#include "common/XInput.h"
 
 #include "mark/dog.h"
 
@@ -40,7 +41,6 @@ protected:
     std::unique_ptr<TProgram> program;
 };
 
-void XKey(const QString& key) { QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), key}); }
 } // namespace
 
 class ShowHideMark : public MarkProgramFixture, public testing::Test {};
@@ -123,14 +123,14 @@ TEST_F(SwitchBetweenWindows, BackspacePassesTheFocusBackAndForth)
     Form().activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
 
-    XKey(QStringLiteral("BackSpace"));
+    XKeys(QStringLiteral("BackSpace"));
     EXPECT_TRUE(WaitUntil([&] { return Mark().isActiveWindow(); }));
-    XKey(QStringLiteral("BackSpace"));
+    XKeys(QStringLiteral("BackSpace"));
     EXPECT_TRUE(WaitUntil([&] { return Form().isActiveWindow(); }));
-    XKey(QStringLiteral("BackSpace"));
+    XKeys(QStringLiteral("BackSpace"));
     EXPECT_TRUE(WaitUntil([&] { return Mark().isActiveWindow(); }));
     // Esc in the mark window hides it; the main window's Backspace then does nothing.
-    XKey(QStringLiteral("Escape"));
+    XKeys(QStringLiteral("Escape"));
     EXPECT_TRUE(WaitUntil([&] { return !Mark().isVisible(); }));
     EXPECT_TRUE(messages->errors.isEmpty());
 }

@@ -2,6 +2,7 @@
 #include "AppPictures.h"
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
+#include "common/XInput.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -29,7 +30,6 @@ protected:
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
     [[nodiscard]] QImage ShownImage() { return View().Picture().Bitmap().Image(); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&Form(), Qt::Key(key), mods); }
-    static void Xdotool(const QStringList& args) { QProcess::execute(QStringLiteral("xdotool"), args); }
     void XMouseTo(QPoint inView)
     {
         const QPoint g = View().mapToGlobal(inView);
@@ -275,17 +275,18 @@ TEST_F(PictureCommands, ClipboardIsExchangedWithOtherPrograms)
     ASSERT_TRUE(owner.waitForStarted());
     owner.write(png);
     owner.closeWriteChannel();
+    // xclip reads the picture, then serves the clipboard from a child of its own.
+    ASSERT_TRUE(owner.waitForFinished(10000));
+    ASSERT_EQ(owner.exitCode(), 0) << owner.readAllStandardError().toStdString();
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
     Form().Pasteimage1->trigger();
     EXPECT_EQ(ShownImage(), offered);
-    owner.kill();
-    owner.waitForFinished();
 
     // Copy leaves a picture that another program reads back.
     const QImage ours = PhotoLikeImage(33, 21);
     Show(ours);
     // Through the X server, so the program owns the clipboard as of a real key press.
-    Xdotool({QStringLiteral("key"), QStringLiteral("ctrl+c")});
+    XKeys(QStringLiteral("ctrl+c"));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->ownsClipboard(); }));
     const QByteArray read = RunServing(QStringLiteral("xclip"), {QStringLiteral("-selection"), QStringLiteral("clipboard"),
                                                                  QStringLiteral("-t"), QStringLiteral("image/png"),

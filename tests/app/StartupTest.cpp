@@ -59,9 +59,10 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
     QStringList captions;
     for (QAction* item : Form().TntPopupMenu1->actions())
         captions << item->text();
-    EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Show/hide mark", "Capture window",
-                                     "Proportional view", "Copy image", "Paste new image", "Replace image",
-                                     "Clear images", "Background colour", "UNDO", "Save", "Save As..."}));
+    EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size", "Show/hide mark",
+                                     "Capture window", "Proportional view", "Copy image", "Paste new image",
+                                     "Replace image", "Clear images", "Background colour", "UNDO", "Save",
+                                     "Save As...", "Keep photo data"}));
     struct Shortcut {
         QAction* item;
         QKeySequence keys;
@@ -70,12 +71,14 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
         {Form().Inflate1, Qt::Key_Down},        {Form().Deflate1, Qt::Key_Up},
         {Form().Rotateright1, Qt::Key_Right},   {Form().RotateLeft1, Qt::Key_Left},
         {Form().Switch1, Qt::Key_Backspace},    {Form().Resize1, Qt::Key_R},
-        {Form().Capture1, Qt::Key_A},           {Form().Dog1, Qt::Key_M},
-        {Form().CC1, Qt::Key_W},                {Form().Proportional1, Qt::Key_P},
-        {Form().Copy1, Qt::CTRL | Qt::Key_C},   {Form().Pasteimage1, Qt::CTRL | Qt::Key_V},
-        {Form().Replaceimage1, QKeySequence()}, {Form().Clear1, Qt::Key_X},
-        {Form().Background1, Qt::Key_B},        {Form().UNDO1, Qt::CTRL | Qt::Key_Z},
-        {Form().Save2, Qt::CTRL | Qt::Key_S},   {Form().Save1, Qt::Key_S},
+        {Form().Capture1, Qt::Key_A},           {Form().FullSize1, Qt::SHIFT | Qt::Key_A},
+        {Form().Dog1, Qt::Key_M},               {Form().CC1, Qt::Key_W},
+        {Form().Proportional1, Qt::Key_P},      {Form().Copy1, Qt::CTRL | Qt::Key_C},
+        {Form().Pasteimage1, Qt::CTRL | Qt::Key_V}, {Form().Replaceimage1, QKeySequence()},
+        {Form().Clear1, Qt::Key_X},             {Form().Background1, Qt::Key_B},
+        {Form().UNDO1, Qt::CTRL | Qt::Key_Z},   {Form().Save2, Qt::CTRL | Qt::Key_S},
+        {Form().Save1, Qt::Key_S},
+        {Form().KeepPhotoData1, QKeySequence()},
     };
     for (const Shortcut& s : shortcuts)
         EXPECT_EQ(s.item->shortcut(), s.keys) << s.item->text().toStdString();
@@ -90,7 +93,8 @@ TEST_F(MainWindow, OpeningTheMenuBlanksTheEmblemAndDisablesPictureCommands)
     ASSERT_NE(graphic, nullptr);
     EXPECT_STREQ(graphic->ClassName(), "TBitmap");
     EXPECT_TRUE(graphic->Empty());
-    for (QAction* item : {Form().Resize1, Form().Capture1, Form().Copy1, Form().Save1, Form().Save2, Form().UNDO1})
+    for (QAction* item :
+         {Form().Resize1, Form().Capture1, Form().FullSize1, Form().Copy1, Form().Save1, Form().Save2, Form().UNDO1})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
     for (QAction* item : {Form().Dog1, Form().CC1, Form().Clear1, Form().Background1, Form().Proportional1})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();

@@ -37,7 +37,7 @@ void AnswerNextMessageBox(std::function<void(const QString& text)> seen)
     timer->start();
 }
 
-QImage PhotoLikeImage(int width, int height, QImage::Format format)
+QImage PhotoLikeImage(int width, int height, QImage::Format format, PhotoTexture texture)
 {
     QImage image(width, height, QImage::Format_RGB32);
     for (int y = 0; y < height; ++y) {
@@ -47,8 +47,9 @@ QImage PhotoLikeImage(int width, int height, QImage::Format format)
             const double fy = static_cast<double>(y) / height;
             const int noise = static_cast<int>((x * 7919u + y * 104729u) % 23u) - 11;
             const int r = static_cast<int>(128 + 100 * std::sin(fx * 6.1 + fy * 2.3)) + noise;
-            const int g = static_cast<int>(128 + 90 * std::cos(fy * 5.3 - fx * 1.7)) + noise / 2;
-            const int b = static_cast<int>(110 + 80 * std::sin((fx + fy) * 4.2)) - noise;
+            const bool sameInAll = texture == PhotoTexture::Brightness;
+            const int g = static_cast<int>(128 + 90 * std::cos(fy * 5.3 - fx * 1.7)) + (sameInAll ? noise : noise / 2);
+            const int b = static_cast<int>(110 + 80 * std::sin((fx + fy) * 4.2)) + (sameInAll ? noise : -noise);
             row[x] = qRgb(std::clamp(r, 0, 255), std::clamp(g, 0, 255), std::clamp(b, 0, 255));
         }
     }

@@ -17,8 +17,14 @@ bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 // callback; returns at once (the box is answered from the event loop).
 void AnswerNextMessageBox(std::function<void(const QString& text)> seen = {});
 
+// Where PhotoLikeImage's fine texture lies: a different amount in each colour
+// channel, or the same amount in all three (brightness only, which the colour
+// subsampling of lossy formats keeps).
+enum class PhotoTexture { PerChannel, Brightness };
+
 // An image with photo-like content: smooth gradients with some texture.
-[[nodiscard]] QImage PhotoLikeImage(int width, int height, QImage::Format format = QImage::Format_RGB32);
+[[nodiscard]] QImage PhotoLikeImage(int width, int height, QImage::Format format = QImage::Format_RGB32,
+                                    PhotoTexture texture = PhotoTexture::PerChannel);
 
 // Readable texts in test names and failure messages.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }

@@ -50,7 +50,7 @@ protected:
     }
     void SetMark(const TGraphic& graphic) { image->Picture().SetGraphic(&graphic); }
 
-    RecordedMessages messages;
+    RecordingMessages messages;
     TLayeredForm owner;
     Tdog_image* image;
     int picChanges = 0;

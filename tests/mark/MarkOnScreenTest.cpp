@@ -3,7 +3,9 @@
 #include "MarkTestSupport.h"
 #include "common/TestSupport.h"
 
+#include <QMouseEvent>
 #include <QPalette>
+#include <QWindow>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -20,6 +22,19 @@ bool Near(QRgb got, int r, int g, int b, int tolerance = 2)
 }
 
 int Blend(int mark, int below, int alpha) { return (mark * alpha + below * (255 - alpha) + 127) / 255; }
+
+// A window of one colour beneath the mark that counts the presses reaching it.
+class Backdrop : public QWidget {
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        ++presses;
+        QWidget::mousePressEvent(event);
+    }
+};
 } // namespace
 
 class MarkOnScreen : public MarkWindowFixture, public testing::Test {
@@ -36,7 +51,7 @@ protected:
         backdrop.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
     }
-    QWidget backdrop;
+    Backdrop backdrop;
 };
 
 TEST_F(MarkOnScreen, ShowsWhatLiesBelowAtKeyedPixelsAndBlendsTheDrawing)
@@ -77,11 +92,20 @@ TEST_F(MarkOnScreen, RealMouseDragByTheMarkMovesTheWindow)
 {
     ShowBackdrop();
     ShowActive();
+    // Which way the window moved: the window manager's move, or following
+    // the mouse because the window manager refused.
+    std::string movedBy = "nothing";
+    Image().SetSystemMove([&](QWindow& window) {
+        const bool taken = window.startSystemMove();
+        movedBy = taken ? "the window manager" : "following the mouse";
+        return taken;
+    });
     const QPoint start = Form().pos();
     const QPoint grip = Form().mapToGlobal(kOnTheDrawing);
     XDrag(grip, grip + QPoint(150, 100));
     EXPECT_TRUE(WaitUntil([&] { return Form().pos() == start + QPoint(150, 100); }))
         << "from " << start.x() << "," << start.y() << " to " << Form().pos().x() << "," << Form().pos().y();
+    EXPECT_EQ(movedBy, "the window manager");
 }
 
 TEST_F(MarkOnScreen, FollowsTheMouseWhenTheWindowManagerRefusesToMoveIt)
@@ -112,7 +136,7 @@ TEST_F(MarkOnScreen, PressOnAKeyedPixelGoesThroughToTheWindowBelow)
     const QPoint keyed = Form().mapToGlobal(QPoint(185, 120)); // black ground inside the frame
     ASSERT_EQ(Image().Picture().Bitmap().Image().pixel(185, 120) & RGB_MASK, 0u);
     XDrag(keyed, keyed + QPoint(60, 60));
-    QTest::qWait(200);
+    EXPECT_TRUE(WaitUntil([&] { return backdrop.presses == 1; })) << backdrop.presses << " presses beneath";
     EXPECT_EQ(pressed, 0);
     EXPECT_EQ(Form().pos(), start);
 }

@@ -2,7 +2,8 @@
 // The real mark window for window tests, with its default-mark folders in a
 // temporary folder and a message service that records every box.
 
-#include "gui/MessageService.h"
+#include "common/RecordingMessages.h"
+#include "common/XInput.h"
 #include "mark/dog.h"
 #include "mark/dog_image.h"
 
@@ -11,14 +12,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
-
-class RecordedMessages : public IMessageService {
-public:
-    void ShowMessage(const QString& text) override { messages << text; }
-    void ShowError(const QString& text) override { errors << text; }
-    QStringList messages;
-    QStringList errors;
-};
 
 class MarkWindowFixture {
 protected:
@@ -29,21 +22,14 @@ protected:
     TDOG_Form& Form() { return *form; }
     Tdog_image& Image() { return *form->dog_image1; }
     [[nodiscard]] QSize ShownSize() { return {Image().Picture().Width(), Image().Picture().Height()}; }
-    // Shows the window and waits until the window manager made it active.
+    // Shows the window at (200, 200) and waits until the window manager made
+    // it active; the test fails when it never does.
     void ShowActive();
     // Writes a PNG picture of photo-like content into the temporary folder.
     [[nodiscard]] QString WritePicture(const QString& name, int width, int height);
 
     QTemporaryDir temp;
     TMarkFolders folders;
-    RecordedMessages messages;
+    RecordingMessages messages;
     std::unique_ptr<TDOG_Form> form;
 };
-
-// Real input through the X server (xdotool).
-void XKeys(const QString& keys);
-void XDrag(QPoint from, QPoint to);
-// An X property of a window, as xprop prints it.
-[[nodiscard]] QString XProperty(const QWidget& window, const QString& property);
-// The screen's pixels in a rectangle of global coordinates.
-[[nodiscard]] QImage ScreenPixels(const QRect& rect);

@@ -85,10 +85,12 @@ TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
     QStringList captions;
     for (QAction* item : Form().TntPopupMenu1->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
-    EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "AlphaBlend", "Load image", "Paste image",
-                                     "-", "Save as default", "Reload default", "Close"}));
+    EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "Soft key", "AlphaBlend", "Load image",
+                                     "Paste image", "-", "Save as default", "Reload default", "Close"}));
     EXPECT_FALSE(Form().Reducedepth1->isChecked());
     EXPECT_TRUE(Form().ransparent1->isChecked());
+    EXPECT_TRUE(Form().Softkey1->isCheckable());
+    EXPECT_FALSE(Form().Softkey1->isChecked());
     EXPECT_TRUE(Form().Alphablend1->isChecked());
     struct Item {
         QAction* item;

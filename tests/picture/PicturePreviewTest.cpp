@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"SmallPngAtItsOwnSize", "small.png", [] { return FixtureBytes("pngsuite/basn2c08.png"); },
                     {32, 32}, {32, 32}},
         PreviewCase{"SmallJpeg", "small.jpg", [] { return FixtureBytes("jpeg/rgb.jpg"); }, {24, 16}, {24, 16}},
+        // Stored 16 x 24, lying on its side: previewed standing up.
+        PreviewCase{"JpegLyingOnItsSide", "side.jpg", [] { return FixtureBytes("photo/orientation/jpeg-6.jpg"); },
+                    {24, 16}, {24, 16}},
         // Decoded at an eighth of its size, then fitted.
         PreviewCase{"LargeBaselineJpeg", "large.jpg", LargeBaselineJpeg, {4000, 3000}, {160, 120}},
         // A progressive file keeps all its coefficients, whatever the scale:
@@ -97,6 +100,18 @@ INSTANTIATE_TEST_SUITE_P(
         PreviewCase{"EnhancedMetafilePlayedSmall", "quadrants.emf", QuadrantsEmf, {400, 300}, {160, 120}},
         PreviewCase{"NotAPicture", "notes.png", [] { return QByteArray("just some text"); }, {}, {}}),
     [](const testing::TestParamInfo<PreviewCase>& info) { return std::string(info.param.name); });
+
+TEST(Preview, OfAMirroredPictureShowsItUpright)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("transverse.png"));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/orientation/png-7.png")), name));
+    const std::optional<PicturePreview> preview = ReadPicturePreview(name, kSide);
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->pictureSize, QSize(24, 16));
+    EXPECT_EQ(preview->image.convertToFormat(QImage::Format_RGB32),
+              QImage(TestData(QStringLiteral("photo/upright.png"))).convertToFormat(QImage::Format_RGB32));
+}
 
 TEST(Preview, OfAMetafileShowsItsDrawing)
 {

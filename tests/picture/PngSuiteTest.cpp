@@ -27,6 +27,21 @@ namespace {
     return TestData(QStringLiteral("pngsuite/") + QString::fromStdString(name));
 }
 
+// Whether the PNG file holds a chunk of the given type, read from the file's
+// own chunk list (length, type, data, CRC) and not from the reader.
+[[nodiscard]] bool HasChunk(const QByteArray& png, const char* type)
+{
+    qsizetype at = 8; // behind the signature
+    while (at + 8 <= png.size()) {
+        const quint32 length = (quint32(quint8(png[at])) << 24) | (quint32(quint8(png[at + 1])) << 16) |
+                               (quint32(quint8(png[at + 2])) << 8) | quint32(quint8(png[at + 3]));
+        if (png.mid(at + 4, 4) == QByteArray(type, 4))
+            return true;
+        at += 12 + static_cast<qsizetype>(length);
+    }
+    return false;
+}
+
 std::string CaseName(const ::testing::TestParamInfo<std::string>& info)
 {
     return info.param.substr(0, info.param.find('.'));
@@ -37,7 +52,8 @@ class PngSuiteDamaged : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(PngSuiteValid, MatchesAnIndependentDecoder)
 {
-    const DecodedPng png = ReadPng(FileBytes(SuiteFile(GetParam())));
+    const QByteArray file = FileBytes(SuiteFile(GetParam()));
+    const DecodedPng png = ReadPng(file);
     const QImage ours = png.image.convertToFormat(QImage::Format_ARGB32);
     const QImage theirs = QImage(SuiteFile(GetParam())).convertToFormat(QImage::Format_ARGB32);
     ASSERT_FALSE(theirs.isNull());
@@ -45,7 +61,7 @@ TEST_P(PngSuiteValid, MatchesAnIndependentDecoder)
     // Qt's reader mishandles 16-bit RGB files with a transparency chunk (it
     // keeps them opaque and changes their colours); their transparency is
     // checked by TransparentColorHidesExactlyItsPixels.
-    if (png.transparentColor && GetParam().find("2c16") != std::string::npos)
+    if (HasChunk(file, "tRNS") && GetParam().find("2c16") != std::string::npos)
         GTEST_SKIP() << "Qt's reader is no reference for this file";
     for (int y = 0; y < ours.height(); ++y)
         for (int x = 0; x < ours.width(); ++x) {
@@ -60,14 +76,17 @@ TEST_P(PngSuiteValid, MatchesAnIndependentDecoder)
         }
 }
 
-// Loading marks the bitmap with this colour, so it must be the colour that
-// the hidden pixels decode to, at every bit depth. In grey and RGB files the
-// pixels of that colour are exactly the hidden ones.
+// A transparent colour is reported exactly for the files that have a
+// transparency chunk. Loading marks the bitmap with this colour, so it must
+// be the colour that the hidden pixels decode to, at every bit depth. In grey
+// and RGB files the pixels of that colour are exactly the hidden ones.
 TEST_P(PngSuiteValid, TransparentColorHidesExactlyItsPixels)
 {
-    const DecodedPng png = ReadPng(FileBytes(SuiteFile(GetParam())));
+    const QByteArray file = FileBytes(SuiteFile(GetParam()));
+    const DecodedPng png = ReadPng(file);
+    ASSERT_EQ(png.transparentColor.has_value(), HasChunk(file, "tRNS"));
     if (!png.transparentColor)
-        GTEST_SKIP() << "no transparent colour";
+        return; // no transparency chunk: nothing is hidden by a colour
     const bool paletteFile = GetParam().find("3p") != std::string::npos;
     int hidden = 0;
     for (int y = 0; y < png.image.height(); ++y)

@@ -11,6 +11,7 @@ namespace {
 struct ReaderCase {
     const char* fixture;
     const char* className;
+    QImage::Format format; // of the decoded raster
     const char* reference;
     int tolerance; // lossy formats differ a little from their source
     bool redIsTransparent = false;
@@ -41,16 +42,18 @@ TEST_P(ReaderPixels, DecodesToTheSourcePixels)
     EXPECT_LE(difference, c.tolerance);
 }
 
-// A 32-bit pixel's fourth byte must be 0xFF, or code that reads the bitmap
-// as having alpha sees a see-through picture.
-TEST_P(ReaderPixels, ThirtyTwoBitPixelsAreOpaque)
+// The raster comes in the format the table names. A 32-bit pixel's fourth
+// byte must be 0xFF, or code that reads the bitmap as having alpha sees a
+// see-through picture.
+TEST_P(ReaderPixels, DecodesToItsFormatWithThirtyTwoBitPixelsOpaque)
 {
     const ReaderCase& c = GetParam();
     std::unique_ptr<TGraphic> graphic = CreateGraphicForFile(TestData(QString::fromLatin1(c.fixture)));
     graphic->LoadFromFile(TestData(QString::fromLatin1(c.fixture)));
     const QImage image = graphic->RasterImage();
-    if (image.format() != QImage::Format_RGB32)
-        GTEST_SKIP() << "not a 32-bit picture";
+    ASSERT_EQ(image.format(), c.format);
+    if (c.format != QImage::Format_RGB32)
+        return; // no fourth byte
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             ASSERT_EQ(image.constScanLine(y)[x * 4 + 3], 0xFF) << x << "," << y;
@@ -58,22 +61,22 @@ TEST_P(ReaderPixels, ThirtyTwoBitPixelsAreOpaque)
 
 INSTANTIATE_TEST_SUITE_P(
     LibraryReaders, ReaderPixels,
-    ::testing::Values(ReaderCase{"jpeg/rgb.jpg", "TJPEGImage", "reference/gradient.ppm", 12},
-                      ReaderCase{"jpeg/progressive.jpg", "TJPEGImage", "reference/gradient.ppm", 12},
-                      ReaderCase{"jpeg/grey.jpg", "TJPEGImage", "reference/gradient.pgm", 4},
-                      ReaderCase{"jpeg/cmyk_adobe.jpg", "TJPEGImage", "reference/gradient.ppm", 12},
-                      ReaderCase{"jpeg/ycck_adobe.jpg", "TJPEGImage", "reference/gradient.ppm", 12},
-                      ReaderCase{"jpeg/cmyk_plain.jpg", "TJPEGImage", "reference/gradient.ppm", 12},
-                      ReaderCase{"gif/plain.gif", "TGIFImage", "reference/blocks.ppm", 0},
-                      ReaderCase{"gif/interlaced.gif", "TGIFImage", "reference/blocks.ppm", 0},
-                      ReaderCase{"gif/transparent.gif", "TGIFImage", "reference/blocks.ppm", 0, true},
-                      ReaderCase{"tiff/lzw.tif", "TTIFFGraphic", "reference/gradient.ppm", 0},
-                      ReaderCase{"tiff/deflate.tif", "TTIFFGraphic", "reference/gradient.ppm", 0},
-                      ReaderCase{"tiff/grey_packbits.tif", "TTIFFGraphic", "reference/gradient.pgm", 0},
-                      ReaderCase{"tiff/palette.tif", "TTIFFGraphic", "reference/blocks.ppm", 0},
+    ::testing::Values(ReaderCase{"jpeg/rgb.jpg", "TJPEGImage", QImage::Format_RGB32, "reference/gradient.ppm", 12},
+                      ReaderCase{"jpeg/progressive.jpg", "TJPEGImage", QImage::Format_RGB32, "reference/gradient.ppm", 12},
+                      ReaderCase{"jpeg/grey.jpg", "TJPEGImage", QImage::Format_RGB32, "reference/gradient.pgm", 4},
+                      ReaderCase{"jpeg/cmyk_adobe.jpg", "TJPEGImage", QImage::Format_RGB32, "reference/gradient.ppm", 12},
+                      ReaderCase{"jpeg/ycck_adobe.jpg", "TJPEGImage", QImage::Format_RGB32, "reference/gradient.ppm", 12},
+                      ReaderCase{"jpeg/cmyk_plain.jpg", "TJPEGImage", QImage::Format_RGB32, "reference/gradient.ppm", 12},
+                      ReaderCase{"gif/plain.gif", "TGIFImage", QImage::Format_Indexed8, "reference/blocks.ppm", 0},
+                      ReaderCase{"gif/interlaced.gif", "TGIFImage", QImage::Format_Indexed8, "reference/blocks.ppm", 0},
+                      ReaderCase{"gif/transparent.gif", "TGIFImage", QImage::Format_Indexed8, "reference/blocks.ppm", 0, true},
+                      ReaderCase{"tiff/lzw.tif", "TTIFFGraphic", QImage::Format_RGB32, "reference/gradient.ppm", 0},
+                      ReaderCase{"tiff/deflate.tif", "TTIFFGraphic", QImage::Format_RGB32, "reference/gradient.ppm", 0},
+                      ReaderCase{"tiff/grey_packbits.tif", "TTIFFGraphic", QImage::Format_RGB32, "reference/gradient.pgm", 0},
+                      ReaderCase{"tiff/palette.tif", "TTIFFGraphic", QImage::Format_RGB32, "reference/blocks.ppm", 0},
                       // The CMYK file is not an exact copy of its source; Qt reads it independently.
-                      ReaderCase{"tiff/cmyk.tif", "TTIFFGraphic", "tiff/cmyk.tif", 1},
-                      ReaderCase{"jpeg2000/rgb.jp2", "TJpeg2000Bitmap", "reference/gradient.ppm", 0},
-                      ReaderCase{"jpeg2000/rgb.j2k", "TJpeg2000Bitmap", "reference/gradient.ppm", 0},
-                      ReaderCase{"jpeg2000/grey.jpc", "TJpeg2000Bitmap", "reference/gradient.pgm", 0}));
+                      ReaderCase{"tiff/cmyk.tif", "TTIFFGraphic", QImage::Format_RGB32, "tiff/cmyk.tif", 1},
+                      ReaderCase{"jpeg2000/rgb.jp2", "TJpeg2000Bitmap", QImage::Format_RGB32, "reference/gradient.ppm", 0},
+                      ReaderCase{"jpeg2000/rgb.j2k", "TJpeg2000Bitmap", QImage::Format_RGB32, "reference/gradient.ppm", 0},
+                      ReaderCase{"jpeg2000/grey.jpc", "TJpeg2000Bitmap", QImage::Format_RGB32, "reference/gradient.pgm", 0}));
 } // namespace

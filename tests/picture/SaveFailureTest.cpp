@@ -11,77 +11,100 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
+#include <optional>
 
 namespace {
 
 enum class Fault { MissingFolder, ReadOnlyFolder, FullFileSystem, FolderOfThatName };
 
-// A place to save into where the fault happens. The picture's file name
-// is picture.<ext> in Folder().
+// A place to save into, prepared for the fault. The picture's file name is
+// picture.<ext> in Folder().
 class FaultyTarget {
 public:
-    explicit FaultyTarget(Fault fault)
-        : fault_(fault),
-          fs_(fault == Fault::FullFileSystem ? 96 * 1024 : 1024 * 1024, false)
+    explicit FaultyTarget(Fault fault) : fault_(fault)
     {
-        if (fault_ == Fault::MissingFolder) {
-            folder_ = plain_.filePath(QStringLiteral("no such folder"));
-            usable_ = true;
-            return;
-        }
-        if (fault_ == Fault::FolderOfThatName) {
-            folder_ = plain_.path();
-            usable_ = true;
-            return;
-        }
-        if (fault_ == Fault::ReadOnlyFolder && geteuid() != 0) {
-            // Without root, file modes stop writing.
-            folder_ = plain_.path();
-            usable_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-            return;
-        }
-        // As root, modes do not stop writing: a read-only file system does.
-        folder_ = fs_.Path();
-        usable_ = fs_.Available();
+        folder_ = fault == Fault::MissingFolder ? plain_.filePath(QStringLiteral("no such folder")) : plain_.path();
     }
-    ~FaultyTarget()
-    {
-        QFile::setPermissions(plain_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    }
-    FaultyTarget(const FaultyTarget&) = delete;
-    FaultyTarget& operator=(const FaultyTarget&) = delete;
 
-    [[nodiscard]] bool Usable() const { return usable_; }
     [[nodiscard]] QString Folder() const { return folder_; }
 
     // Puts an earlier file at the target name where the fault allows one,
-    // then makes the fault happen. Returns that file's content.
-    QByteArray Prepare(const QString& fileName)
+    // before the fault happens. Returns that file's content.
+    QByteArray PutEarlierFile(const QString& fileName) const
     {
-        if (fault_ == Fault::MissingFolder)
-            return {};
-        if (fault_ == Fault::FolderOfThatName) {
-            QDir().mkdir(fileName);
-            return {};
+        switch (fault_) {
+        case Fault::MissingFolder: return {};
+        case Fault::FolderOfThatName: QDir().mkdir(fileName); return {};
+        case Fault::ReadOnlyFolder:
+        case Fault::FullFileSystem: break;
         }
         const QByteArray earlier("the earlier picture, which must survive");
         QFile file(fileName);
         if (!file.open(QIODevice::WriteOnly) || file.write(earlier) != earlier.size())
-            return {};
-        file.close();
-        if (fault_ == Fault::ReadOnlyFolder && geteuid() == 0)
-            usable_ = fs_.Remount(true);
+            ADD_FAILURE() << "cannot write the earlier file";
         return earlier;
     }
 
 private:
     Fault fault_;
     QTemporaryDir plain_;
-    ScratchFileSystem fs_;
     QString folder_;
-    bool usable_ = false;
 };
+
+// The fault, in effect for as long as the object lives: a folder whose mode
+// allows no writing (binding root too), or a file size limit far below what
+// the save writes. Neither needs a privilege.
+class FaultInEffect {
+public:
+    FaultInEffect(Fault fault, const QString& folder) : folder_(folder)
+    {
+        switch (fault) {
+        case Fault::MissingFolder:
+        case Fault::FolderOfThatName: holds_ = true; break;
+        case Fault::ReadOnlyFolder:
+            readOnly_ = QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+            modes_.emplace();
+            holds_ = readOnly_ && modes_->Holds() && !CanCreateFileIn(folder_);
+            break;
+        case Fault::FullFileSystem:
+            // Every format writes more than this from 400 x 400 noise.
+            limit_.emplace(64 * 1024);
+            holds_ = limit_->Holds();
+            break;
+        }
+    }
+    ~FaultInEffect()
+    {
+        limit_.reset();
+        modes_.reset();
+        if (readOnly_)
+            QFile::setPermissions(folder_, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    FaultInEffect(const FaultInEffect&) = delete;
+    FaultInEffect& operator=(const FaultInEffect&) = delete;
+
+    [[nodiscard]] bool Holds() const { return holds_; }
+
+private:
+    [[nodiscard]] static bool CanCreateFileIn(const QString& folder)
+    {
+        QFile probe(QDir(folder).filePath(QStringLiteral("probe")));
+        const bool created = probe.open(QIODevice::WriteOnly);
+        if (created)
+            probe.remove();
+        return created;
+    }
+
+    QString folder_;
+    bool readOnly_ = false;
+    std::optional<FileModesBind> modes_;
+    std::optional<FileSizeLimit> limit_;
+    bool holds_ = false;
+};
+
+// ./test.sh sets this: there, a fault that cannot be set up fails the test
+// instead of skipping it, so that no fault goes untested unnoticed.
+[[nodiscard]] bool EveryFaultRequired() { return qEnvironmentVariableIsSet("QPX_REQUIRE_SAVE_FAULTS"); }
 
 struct FailureCase {
     Fault fault;
@@ -105,26 +128,30 @@ TEST_P(SaveThatCannotComplete, ReportsTheFileAndLeavesNothingBehind)
 {
     const auto [fault, ext] = GetParam();
     FaultyTarget target(fault);
-    if (!target.Usable())
-        GTEST_SKIP() << "this fault cannot be set up here (mounting refused)";
     const QString fileName = QDir(target.Folder()).filePath(QStringLiteral("picture") + QString::fromLatin1(ext));
-    const QByteArray earlier = target.Prepare(fileName);
-    if (!target.Usable())
-        GTEST_SKIP() << "this fault cannot be set up here (remounting refused)";
+    const QByteArray earlier = target.PutEarlierFile(fileName);
     const QStringList before = FilesIn(target.Folder());
-    // Noise does not compress, so every format writes more than the small
-    // file system holds.
+    // Noise does not compress, so every format writes more than the limit.
     const auto bitmap = BitmapOf(NoiseImage(400, 400));
     QString saved;
-
-    try {
-        saved = SaveGraphicByExtension(*bitmap, fileName, QStringLiteral(".png"));
-        FAIL() << "the save reported success";
-    } catch (const EPictureError& e) {
-        const QString prefix = QStringLiteral("Cannot create file \"%1\". ").arg(QFileInfo(fileName).absoluteFilePath());
-        EXPECT_TRUE(e.Message().startsWith(prefix)) << e.Message().toStdString();
-        EXPECT_GT(e.Message().size(), prefix.size()) << "the system's reason follows";
+    std::optional<QString> refusal;
+    {
+        const FaultInEffect inEffect(fault, target.Folder());
+        if (!inEffect.Holds()) {
+            if (EveryFaultRequired())
+                FAIL() << "this fault cannot be set up here";
+            GTEST_SKIP() << "this fault cannot be set up here";
+        }
+        try {
+            saved = SaveGraphicByExtension(*bitmap, fileName, QStringLiteral(".png"));
+        } catch (const EPictureError& e) {
+            refusal = e.Message();
+        }
     }
+    ASSERT_TRUE(refusal.has_value()) << "the save reported success";
+    const QString prefix = QStringLiteral("Cannot create file \"%1\". ").arg(QFileInfo(fileName).absoluteFilePath());
+    EXPECT_TRUE(refusal->startsWith(prefix)) << refusal->toStdString();
+    EXPECT_GT(refusal->size(), prefix.size()) << "the system's reason follows";
     EXPECT_TRUE(saved.isEmpty());
     EXPECT_EQ(FilesIn(target.Folder()), before) << "no partial or temporary file";
     if (!earlier.isEmpty()) {

@@ -7,7 +7,12 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <sys/mount.h>
+#include <csignal>
+#include <iterator>
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 std::unique_ptr<TBitmap> BitmapOf(const QImage& image)
 {
@@ -111,24 +116,60 @@ QStringList FilesIn(const QString& folder)
                                   QDir::Name);
 }
 
-ScratchFileSystem::ScratchFileSystem(qint64 sizeBytes, bool readOnly) : size_(sizeBytes)
+struct FileSizeLimit::Saved {
+    rlimit limit{};
+    struct sigaction action {};
+};
+
+FileSizeLimit::FileSizeLimit(qint64 bytes) : saved_(std::make_unique<Saved>())
 {
-    const QByteArray options = "size=" + QByteArray::number(size_);
-    mounted_ = ::mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs", readOnly ? MS_RDONLY : 0,
-                       options.constData())
-        == 0;
+    if (getrlimit(RLIMIT_FSIZE, &saved_->limit) != 0)
+        return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    if (sigaction(SIGXFSZ, &ignore, &saved_->action) != 0)
+        return;
+    rlimit lowered = saved_->limit;
+    lowered.rlim_cur = std::min(static_cast<rlim_t>(bytes), saved_->limit.rlim_max);
+    holds_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
 }
 
-bool ScratchFileSystem::Remount(bool readOnly)
+FileSizeLimit::~FileSizeLimit()
 {
-    const QByteArray options = "size=" + QByteArray::number(size_);
-    return ::mount("tmpfs", dir_.path().toLocal8Bit().constData(), "tmpfs",
-                   MS_REMOUNT | (readOnly ? MS_RDONLY : 0), options.constData())
-        == 0;
+    setrlimit(RLIMIT_FSIZE, &saved_->limit);
+    sigaction(SIGXFSZ, &saved_->action, nullptr);
 }
 
-ScratchFileSystem::~ScratchFileSystem()
+struct FileModesBind::Saved {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3]{};
+};
+
+namespace {
+// capget and capset act on the calling thread only.
+[[nodiscard]] bool CapGet(__user_cap_header_struct& header, __user_cap_data_struct* data)
 {
-    if (mounted_)
-        ::umount2(dir_.path().toLocal8Bit().constData(), MNT_DETACH);
+    return syscall(SYS_capget, &header, data) == 0;
+}
+[[nodiscard]] bool CapSet(__user_cap_header_struct& header, const __user_cap_data_struct* data)
+{
+    return syscall(SYS_capset, &header, data) == 0;
+}
+} // namespace
+
+FileModesBind::FileModesBind() : saved_(std::make_unique<Saved>())
+{
+    if (!CapGet(saved_->header, saved_->data))
+        return;
+    __user_cap_data_struct reduced[_LINUX_CAPABILITY_U32S_3];
+    std::copy(std::begin(saved_->data), std::end(saved_->data), std::begin(reduced));
+    // All three lie in the first 32 capabilities.
+    reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+    holds_ = CapSet(saved_->header, reduced);
+}
+
+FileModesBind::~FileModesBind()
+{
+    if (holds_)
+        (void)CapSet(saved_->header, saved_->data);
 }

@@ -48,22 +48,40 @@ struct PixelDifference {
 // The file names in a folder (hidden ones too), sorted.
 [[nodiscard]] QStringList FilesIn(const QString& folder);
 
-// A tmpfs file system of its own, mounted on a fresh folder for as long as
-// the object lives. Available() is false where mounting is not allowed.
-class ScratchFileSystem {
+// Lowers the size of the largest file this process may write, with SIGXFSZ
+// ignored, for as long as the object lives: a write past the limit then
+// fails with EFBIG as a write to a full disk fails with ENOSPC. Needs no
+// privilege.
+class FileSizeLimit {
 public:
-    ScratchFileSystem(qint64 sizeBytes, bool readOnly);
-    ScratchFileSystem(const ScratchFileSystem&) = delete;
-    ScratchFileSystem& operator=(const ScratchFileSystem&) = delete;
-    ~ScratchFileSystem();
+    explicit FileSizeLimit(qint64 bytes);
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    ~FileSizeLimit();
 
-    [[nodiscard]] bool Available() const { return mounted_; }
-    [[nodiscard]] QString Path() const { return dir_.path(); }
-    // Remounts read-write or read-only.
-    bool Remount(bool readOnly);
+    [[nodiscard]] bool Holds() const { return holds_; }
 
 private:
-    QTemporaryDir dir_;
-    qint64 size_;
-    bool mounted_ = false;
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+    bool holds_ = false;
+};
+
+// Makes file modes bind the calling thread even when it runs as root: the
+// capabilities that override them (CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH,
+// CAP_FOWNER) leave the thread's effective set for as long as the object
+// lives. Does nothing for a user who has none of them.
+class FileModesBind {
+public:
+    FileModesBind();
+    FileModesBind(const FileModesBind&) = delete;
+    FileModesBind& operator=(const FileModesBind&) = delete;
+    ~FileModesBind();
+
+    [[nodiscard]] bool Holds() const { return holds_; }
+
+private:
+    struct Saved;
+    std::unique_ptr<Saved> saved_;
+    bool holds_ = false;
 };

@@ -1,12 +1,13 @@
-// picconv INPUT OUTPUT: reads INPUT as the program loads pictures and writes
-// OUTPUT in the format its extension names.
+// picconv INPUT OUTPUT: reads INPUT as the program loads pictures (upright,
+// with its metadata) and writes OUTPUT in the format its extension names,
+// carrying the metadata as the program's "Save" does.
 // picconv --info INPUT: prints the size, pixel format and transparency that
 // the program sees in INPUT.
 // Exit code 0 on success; 1 with the message on standard error on failure.
 
 #include "PictureInfo.h"
 #include "picture/io/loading.h"
-#include "picture/io/saving.h"
+#include "picture/io/photo.h"
 #include "picture/io/saving_names.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/model/Error.h"
@@ -32,8 +33,8 @@ void Convert(const QString& input, const QString& output)
     if (ext.isEmpty())
         throw EPictureError(QStringLiteral("Cannot write %1: the extension names none of %2")
                                 .arg(output, WritableExtensionsText()));
-    const std::unique_ptr<TBitmap> bitmap = LoadBitmapFromFile(input);
-    SaveGraphicByExtension(*bitmap, output, ext);
+    const TPhoto photo = LoadPhoto(input);
+    SavePhoto(*photo.bitmap, photo.metadata, output, ext);
 }
 } // namespace
 

@@ -1,0 +1,37 @@
+#pragma once
+// The compositor: a mark laid onto a picture's pixels by calculation. The
+// mark is resampled from its source to the size it takes on the picture,
+// keyed (MarkKey.h), multiplied by its own alpha and the opacity, and laid
+// over the picture; the picture keeps its size, and the parts of the mark
+// beyond it are clipped. Pure functions on pixels: no widget, no window, safe
+// on any thread.
+
+#include "MarkKey.h"
+#include "picture/model/Rect.h"
+#include "picture/raster/PixelGrid.h"
+
+#include <QImage>
+
+// Everything about a mark that decides how it looks on a picture.
+struct TMarkSettings {
+    QImage source;     // the mark at its own resolution; straight alpha where it has any
+    TMarkKey key;      // which of its pixels are keyed out
+    int opacity = 255; // 0 (invisible) to 255 (as opaque as the mark itself)
+};
+
+// The mark as it is laid down at width x height: keyed, resampled from the
+// source with the Mitchell kernel (not at all at the source's own size),
+// multiplied by the opacity; Format_ARGB32_Premultiplied. Null when a side is
+// not positive.
+[[nodiscard]] QImage MarkLayer(const TMarkSettings& mark, int width, int height);
+
+// Lays a layer (as MarkLayer gives it, of target's size) over the picture's
+// pixels where target overlaps them, in place. The picture is a 3- or 4-byte
+// grid; a fourth byte is left as it is.
+void LayMark(ByteGrid picture, const QImage& layer, const TRect& target);
+
+// A new picture: the picture's pixels with the mark laid in target (picture
+// pixels; it may reach beyond the picture). The given picture's pixels are
+// not touched, so a copy that shares them (an undo entry) stays as it was.
+// Pictures in other layouts than 24 or 32 bits come back in 32 bits.
+[[nodiscard]] QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target);

@@ -1,0 +1,17 @@
+#include "MarkPlacement.h"
+
+#include "picture/model/MulDiv.h"
+
+TRect ViewRectToPicture(const TRect& inView, const TRect& viewRect, int pictureWidth, int pictureHeight)
+{
+    if (viewRect.IsEmpty() || pictureWidth <= 0 || pictureHeight <= 0 || inView.IsEmpty())
+        return {};
+    const auto across = [&](int x) { return MulDiv(x - viewRect.Left, pictureWidth, viewRect.Width()); };
+    const auto down = [&](int y) { return MulDiv(y - viewRect.Top, pictureHeight, viewRect.Height()); };
+    return {across(inView.Left), down(inView.Top), across(inView.Right), down(inView.Bottom)};
+}
+
+TRect PartOnPicture(const TRect& target, int width, int height)
+{
+    return IntersectRect(target, {0, 0, width, height});
+}

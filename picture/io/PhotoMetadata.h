@@ -1,0 +1,50 @@
+#pragma once
+// The metadata of a photo file: EXIF, IPTC, XMP and the ICC colour profile,
+// read from JPEG, PNG and TIFF files and prepared for a marked copy. This is
+// the one place that calls exiv2, and every exiv2 exception stops here:
+// metadata that cannot be read is simply absent, and metadata that cannot be
+// prepared is left out of the copy. Neither ever stops a load or a save.
+
+#include "Orientation.h"
+#include "picture/formats/EmbeddedMetadata.h"
+
+#include <QByteArray>
+#include <memory>
+
+class TPhotoMetadata {
+public:
+    TPhotoMetadata(); // no metadata at all
+
+    [[nodiscard]] bool Empty() const;
+    // EXIF, IPTC or XMP: the data about the photo and its maker.
+    [[nodiscard]] bool HasPhotoData() const;
+    [[nodiscard]] QByteArray Profile() const;
+    // The orientation tag of the file's EXIF; upright when there is none.
+    [[nodiscard]] TOrientation Orientation() const;
+
+    // The same file's colour profile alone: no EXIF, IPTC or XMP.
+    [[nodiscard]] TPhotoMetadata ProfileOnly() const;
+
+    // The blocks for a copy of the photo that stands upright and is width x
+    // height pixels. EXIF says orientation 1 and the copy's pixel
+    // dimensions, and has lost the original's thumbnail and the maker's
+    // previews; IPTC has lost its preview, XMP its thumbnails, and XMP's
+    // orientation and dimensions are the copy's too. The profile goes along
+    // when it describes RGB pixels, as the copy's are. Whatever of the
+    // metadata cannot be prepared is left out.
+    [[nodiscard]] EmbeddedMetadata ForCopy(int width, int height) const;
+
+    struct Contents; // exiv2's containers, in PhotoMetadata.cpp
+
+private:
+    explicit TPhotoMetadata(std::shared_ptr<const Contents> contents);
+    friend TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes);
+
+    // Shared, never changed: copies are cheap and may cross threads.
+    std::shared_ptr<const Contents> contents_;
+};
+
+// The metadata of a JPEG, PNG or TIFF file, given as the file's bytes (other
+// containers are not looked into). Damaged metadata gives what could be read
+// of it, or none.
+[[nodiscard]] TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes);

@@ -1,0 +1,36 @@
+#pragma once
+// Photos by file name, as a window or a batch without windows handles them:
+// a file read into an upright bitmap together with its metadata, and a
+// bitmap written with the metadata it should carry.
+
+#include "PhotoMetadata.h"
+#include "picture/model/Bitmap.h"
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+struct TPhoto {
+    std::unique_ptr<TBitmap> bitmap; // upright, as its orientation tag asks
+    TPhotoMetadata metadata;         // the file's EXIF, IPTC, XMP and profile
+};
+
+// How the picture read becomes a bitmap: by the rules of LoadBitmapFromFile
+// (the transparent colour that a PNG or GIF names is kept), or by those of
+// GraphicToBitmap with drawing, as the main window's view holds it.
+enum class TBitmapRules : std::uint8_t { LoadBitmapFromFile, GraphicToBitmap };
+
+// Reads the file (once) into a bitmap, by the reader its extension selects,
+// and turns it upright by its orientation tag. Throws as LoadBitmapFromFile
+// does when the picture cannot be read; metadata that cannot be read is
+// simply absent.
+[[nodiscard]] TPhoto LoadPhoto(const QString& fileName, TBitmapRules rules = TBitmapRules::LoadBitmapFromFile);
+
+// Writes the picture as SaveGraphicByExtension does, and with it the
+// metadata prepared for the copy (see TPhotoMetadata::ForCopy) where the
+// format carries metadata: JPEG, PNG and JPEG 2000. Returns the name
+// written. Metadata that the encoder cannot take is left out and the
+// picture is written without it; the save fails only as it would without
+// metadata.
+QString SavePhoto(const TGraphic& picture, const TPhotoMetadata& metadata, const QString& fileName,
+                  const QString& defaultExt);

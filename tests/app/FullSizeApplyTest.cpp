@@ -1,0 +1,306 @@
+// "Apply mark at full size" with the real mark window over the picture: it
+// agrees with what the screen apply burns in, keeps the picture's size in the
+// fitted view, and the loop of place, apply, save and next file runs from
+// the mark window's keys.
+#include "AppPictures.h"
+#include "AppTestSupport.h"
+#include "common/TestSupport.h"
+#include "common/XInput.h"
+
+#include "mark/dog.h"
+#include "mark/dog_image.h"
+#include "picture/formats/PngWriter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+// A 300x120 logo with its own alpha: an antialiased white disc, an orange
+// band at alpha 150 and a faint blue bar on a transparent ground.
+[[nodiscard]] QImage AlphaLogo()
+{
+    QImage logo(300, 120, QImage::Format_ARGB32_Premultiplied);
+    logo.fill(Qt::transparent);
+    QPainter painter(&logo);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QRectF(10.5, 10.5, 99, 99));
+    painter.setBrush(QColor(255, 128, 0, 150));
+    painter.drawRect(QRectF(120, 30, 110, 60));
+    painter.setBrush(QColor(0, 0, 255, 60));
+    painter.drawRect(QRectF(240, 10, 50, 100));
+    painter.end();
+    return logo.convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest difference of one channel between two pictures of one size.
+[[nodiscard]] int WorstDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    if (x.size() != y.size())
+        return 256;
+    int worst = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i) {
+            const QRgb p = x.pixel(i, j);
+            const QRgb q = y.pixel(i, j);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            if (d > worst) {
+                worst = d;
+                if (where)
+                    *where = {i, j};
+            }
+        }
+    return worst;
+}
+
+[[nodiscard]] int ChangedPixels(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_RGB32);
+    const QImage y = b.convertToFormat(QImage::Format_RGB32);
+    int changed = 0;
+    for (int j = 0; j < x.height(); ++j)
+        for (int i = 0; i < x.width(); ++i)
+            if (x.pixel(i, j) != y.pixel(i, j))
+                ++changed;
+    return changed;
+}
+
+// The bounding box of the pure red pixels.
+[[nodiscard]] QRect RedBox(const QImage& picture)
+{
+    const QImage pixels = picture.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < pixels.width(); ++x)
+            if (qRed(row[x]) > 200 && qGreen(row[x]) < 60 && qBlue(row[x]) < 60) {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+        if (first >= 0)
+            box |= QRect(first, y, last - first + 1, 1);
+    }
+    return box;
+}
+
+void XKey(const char* keys) { XKeys(QString::fromLatin1(keys)); }
+} // namespace
+
+class FullSizeApply : public ProgramFixtureBase, public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowActive();
+        // 700 x 500 at 100 %: centred in the 800 x 600 view at (50, 50).
+        original = PhotoLikeImage(700, 500);
+        TBitmap picture;
+        picture.SetImage(original);
+        View().Picture().SetGraphic(&picture);
+        Form().Dog1Click();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
+        PlaceMark({100, 150});
+    }
+    TTNTZoomer& View() { return *Form().BackImage; }
+    TDOG_Form& Mark() { return program->DOG_Form(); }
+    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
+    // Moves the mark window's corner to a point of the view and waits until
+    // the compositor shows it there.
+    void PlaceMark(QPoint inView)
+    {
+        const QPoint at = View().mapToGlobal(inView);
+        Mark().move(at);
+        WaitUntil([&] { return Mark().pos() == at && ScreenPositionOf(Mark()) == at; });
+        QTest::qWait(300);
+    }
+    // An opaque red block as the mark, neither keyed nor blended.
+    void UseRedBlockMark(QSize size)
+    {
+        QImage block(size, QImage::Format_RGB32);
+        block.fill(qRgb(255, 0, 0));
+        TBitmap red;
+        red.SetImage(block);
+        Mark().SetMarkBitmap(red);
+        Mark().ransparent1->trigger();
+        Mark().Alphablend1->trigger();
+    }
+    [[nodiscard]] QString WriteLogo()
+    {
+        const QString name = dir.filePath(QStringLiteral("logo.png"));
+        QFile file(name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        WritePng(AlphaLogo(), {}, file);
+        return name;
+    }
+
+    QTemporaryDir dir;
+    QImage original;
+};
+
+struct MarkKindCase {
+    const char* what;
+    bool ownAlpha;
+};
+
+void PrintTo(const MarkKindCase& c, std::ostream* out) { *out << c.what; }
+
+class BothApplies : public FullSizeApply, public testing::WithParamInterface<MarkKindCase> {};
+
+TEST_P(BothApplies, AgreeAtEveryPixelAtOneHundredPercent)
+{
+    if (GetParam().ownAlpha) {
+        Mark().LoadMark(WriteLogo());
+        ASSERT_TRUE(Mark().dog_image1->SourceBitmap().HasAlphaChannel());
+        PlaceMark({100, 150});
+    }
+    ASSERT_EQ(Mark().dog_image1->Picture().Width(), Mark().dog_image1->SourceBitmap().Width())
+        << "the mark is shown at its own size";
+    Form().Capture1Click();
+    const QImage fromScreen = Result();
+    Form().UNDO1Click();
+    ASSERT_EQ(WorstDifference(Result(), original), 0);
+    ASSERT_EQ(Form().BList.Count(), 0);
+
+    Form().FullSize1Click();
+    const QImage computed = Result();
+    EXPECT_EQ(Form().BList.Count(), 1) << "one undo entry";
+    EXPECT_GT(ChangedPixels(computed, original), 5000) << "the mark is in the picture";
+    QPoint where;
+    EXPECT_LE(WorstDifference(computed, fromScreen, &where), 2) << "at " << where.x() << "," << where.y();
+}
+
+INSTANTIATE_TEST_SUITE_P(Marks, BothApplies,
+                         testing::Values(MarkKindCase{"the built-in mark, keyed and blended", false},
+                                         MarkKindCase{"a mark with its own alpha", true}));
+
+TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
+{
+    UseRedBlockMark({120, 60});
+    View().SetZoomPercent(150);
+    View().ScrollHorz(-40);
+    View().ScrollVert(25);
+    PlaceMark({60, 90});
+    const TRect viewRect = View().ViewRect();
+    Form().FullSize1Click();
+    EXPECT_EQ(Result().size(), QSize(700, 500));
+    EXPECT_EQ(View().ZoomPercent(), 150);
+    EXPECT_EQ(View().ViewRect(), viewRect) << "the offsets stay: the mark lies over the same place";
+    EXPECT_EQ(Form().BList.Count(), 1);
+    // A view pixel is two thirds of a picture pixel, counted from the
+    // picture's corner where the view shows it.
+    const QRect box = RedBox(Result());
+    const QPoint corner = (QPoint(60, 90) - QPoint(viewRect.Left, viewRect.Top)) * 2 / 3;
+    EXPECT_LE((box.topLeft() - corner).manhattanLength(), 2);
+    EXPECT_LE(std::abs(box.width() - 80), 1);
+    EXPECT_LE(std::abs(box.height() - 40), 1);
+    Form().UNDO1Click();
+    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(Form().BList.Count(), 0);
+}
+
+TEST_F(FullSizeApply, MarkBesideThePictureSaysSoAndChangesNothing)
+{
+    const QRect main = Form().frameGeometry();
+    Mark().move(main.right() + 20, main.top());
+    ASSERT_TRUE(WaitUntil([&] { return Mark().pos() == QPoint(main.right() + 20, main.top()); }));
+    Form().FullSize1Click();
+    EXPECT_EQ(messages->messages, QStringList{QStringLiteral("The mark does not lie over the picture.")});
+    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(WorstDifference(Result(), original), 0);
+}
+
+TEST_F(FullSizeApply, FollowsApplyInTheMenuWithShiftAAndTheSameRule)
+{
+    QStringList captions;
+    for (QAction* item : Form().TntPopupMenu1->actions())
+        captions << item->text();
+    const qsizetype apply = captions.indexOf(QStringLiteral("Apply mark to image"));
+    ASSERT_GE(apply, 0);
+    EXPECT_EQ(captions.value(apply + 1), QStringLiteral("Apply mark at full size"));
+    EXPECT_EQ(Form().FullSize1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
+    Form().TntPopupMenu1Popup();
+    EXPECT_TRUE(Form().FullSize1->isEnabled());
+    Form().Dog1Click();
+    Form().TntPopupMenu1Popup();
+    EXPECT_FALSE(Form().FullSize1->isEnabled()) << "a hidden mark disables both applies";
+    EXPECT_FALSE(Form().Capture1->isEnabled());
+}
+
+TEST_F(FullSizeApply, InTheFittedViewMarksTheWholePictureWhereTheMarkWasSeenAndSavesIt)
+{
+    // A 4000 x 3000 picture file, fitted into the 800 x 600 view: five
+    // picture pixels to a view pixel. The mark is an opaque red block.
+    const QString file = WritePictureFile(dir.filePath(QStringLiteral("photo.png")),
+                                          SolidImage(4000, 3000, QColor(90, 110, 130)));
+    ASSERT_TRUE(DropFiles(Form(), {file}));
+    ASSERT_EQ(Form().CurrentFileName(), file);
+    UseRedBlockMark({200, 80});
+    ShowActive();
+    XKey("p");
+    ASSERT_TRUE(WaitUntil([&] { return View().Proportional(); }));
+    ASSERT_EQ(View().ViewWidth(), 800);
+    PlaceMark({237, 181});
+    XKey("shift+a");
+    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 10000));
+    EXPECT_TRUE(View().Proportional());
+    XKey("ctrl+s");
+    const QString saved = QFileInfo(file).absoluteDir().filePath(QStringLiteral("photo[1].png"));
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo(saved).size() > 0; }, 20000)) << messages->messages.join(' ').toStdString();
+
+    const QImage onDisk(saved);
+    ASSERT_EQ(onDisk.size(), QSize(4000, 3000));
+    const QRect marked = RedBox(onDisk);
+    // Where the X server shows the mark, in the view, then in the picture.
+    const QPoint seen = View().mapFromGlobal(ScreenPositionOf(Mark())) - QPoint(View().ViewRect().Left, View().ViewRect().Top);
+    const QRect expected(seen * 5, QSize(200, 80) * 5);
+    EXPECT_LE(std::abs(marked.left() - expected.left()), 5);
+    EXPECT_LE(std::abs(marked.top() - expected.top()), 5);
+    EXPECT_LE(std::abs(marked.right() - expected.right()), 5);
+    EXPECT_LE(std::abs(marked.bottom() - expected.bottom()), 5);
+}
+
+TEST_F(FullSizeApply, KeysPressedInTheMarkWindowActOnTheMainWindow)
+{
+    const QString first = WritePictureFile(dir.filePath(QStringLiteral("a.png")), SolidImage(700, 500, Qt::darkCyan));
+    const QString second = WritePictureFile(dir.filePath(QStringLiteral("b.png")), SolidImage(700, 500, Qt::darkRed));
+    ASSERT_TRUE(DropFiles(Form(), {first, second}));
+    ASSERT_EQ(Form().FileIndex(), 0);
+    const QImage unmarked = Result().convertToFormat(QImage::Format_RGB32);
+    PlaceMark({100, 150});
+    Form().Switch1Click();
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &Mark(); }));
+
+    XKey("shift+a");
+    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }));
+    EXPECT_GT(ChangedPixels(Result(), unmarked), 1000);
+    XKey("ctrl+z");
+    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 0; }));
+    EXPECT_EQ(ChangedPixels(Result(), unmarked), 0);
+    XKey("a");
+    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 5000));
+    XKey("ctrl+s");
+    EXPECT_TRUE(WaitUntil([&] { return QFile::exists(dir.filePath(QStringLiteral("a[1].png"))); }, 10000));
+    XKey("Next");
+    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
+    XKey("Home");
+    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 0; }));
+    XKey("End");
+    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
+    XKey("Prior");
+    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 0; }));
+    EXPECT_EQ(QApplication::activeWindow(), &Mark()) << "the mark window keeps the focus for the next placement";
+}

@@ -1,0 +1,150 @@
+// A photo dropped on the main window shows upright, and its marked copy
+// carries the photo's metadata, or only its colour profile with "Keep photo
+// data" off; a picture that no file stands behind carries none.
+#include "AppPictures.h"
+#include "AppTestSupport.h"
+#include "common/ExifTool.h"
+#include "common/TestSupport.h"
+
+#include "mark/dog.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QFile>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+const QString kCopyright = QStringLiteral("(c) Jane Roe");
+
+[[nodiscard]] QByteArray Bytes(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+} // namespace
+
+class PhotoData : public ProgramFixtureBase, public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ShowActive();
+        // A copy, so that the numbered copies land in a folder of the test's own.
+        photo = dir.filePath(QStringLiteral("photo.jpg"));
+        ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), photo));
+        ASSERT_TRUE(DropFiles(Form(), {photo}));
+    }
+    void TearDown() override { QApplication::clipboard()->clear(); }
+    TTNTZoomer& View() { return *Form().BackImage; }
+    [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&Form(), Qt::Key(key), mods); }
+    void PutOnClipboard(const QImage& image)
+    {
+        QApplication::clipboard()->setImage(image);
+        ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
+    }
+    // "Save As..." under the given name, answered in the dialog.
+    void SaveAs(const QString& target)
+    {
+        AnswerNextDialog<QFileDialog>([target](QFileDialog* dialog) {
+            dialog->selectFile(target);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        Form().Save1->trigger();
+    }
+
+    QTemporaryDir dir;
+    QString photo;
+};
+
+TEST_F(PhotoData, AMarkedCopyOfAPhotoLyingOnItsSideIsUprightWithTheCameraDateAndCopyright)
+{
+    ASSERT_EQ(Shown(), QSize(64, 96)) << "the photo stands upright in the view";
+    EXPECT_TRUE(Form().windowTitle().startsWith(QStringLiteral("64x96 "))) << Form().windowTitle().toStdString();
+
+    // Shown at half size and marked: the copy is 32 x 48, then turned.
+    View().SetZoomPercent(50);
+    Form().Dog1->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return program->DOG_Form().isVisible(); }));
+    QTest::qWait(300); // the compositor shows the mark
+    Form().Capture1->trigger();
+    ASSERT_EQ(Form().BList.Count(), 1);
+    ASSERT_EQ(Shown(), QSize(32, 48));
+    Form().Rotateright1->trigger();
+    ASSERT_EQ(Shown(), QSize(48, 32));
+    Form().Save2->trigger();
+
+    const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
+    const QJsonObject tags = ExifToolTags(copy);
+    ASSERT_FALSE(tags.isEmpty()) << "the copy is written beside the photo";
+    EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
+    EXPECT_EQ(tags[u"ExifIFD:DateTimeOriginal"].toString(), QStringLiteral("2021:06:15 10:30:00"));
+    EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), kCopyright);
+    EXPECT_EQ(tags[u"IPTC:CopyrightNotice"].toString(), kCopyright);
+    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 1);
+    EXPECT_EQ(tags[u"ExifIFD:ExifImageWidth"].toInt(), 48);
+    EXPECT_EQ(tags[u"ExifIFD:ExifImageHeight"].toInt(), 32);
+    EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
+              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
+    const QByteArray thumbnail = Bytes(TestData(QStringLiteral("photo/thumbnail.jpg")));
+    ASSERT_FALSE(thumbnail.isEmpty());
+    EXPECT_FALSE(Bytes(copy).contains(thumbnail)) << "the unmarked thumbnail never travels in a marked copy";
+    EXPECT_EQ(QImage(copy).size(), QSize(48, 32));
+}
+
+TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
+{
+    QAction* keep = Form().KeepPhotoData1;
+    ASSERT_TRUE(keep);
+    EXPECT_TRUE(Form().TntPopupMenu1->actions().contains(keep)) << "the item shows in the menu";
+    ASSERT_TRUE(keep->isCheckable());
+    ASSERT_TRUE(keep->isChecked()) << "on at start";
+    keep->trigger();
+    EXPECT_FALSE(keep->isChecked());
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_EQ(messages->messages, QStringList{dir.filePath(QStringLiteral("photo[1].jpg"))});
+
+    const QJsonObject tags = ExifToolTags(dir.filePath(QStringLiteral("photo[1].jpg")));
+    ASSERT_FALSE(tags.isEmpty());
+    EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
+              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
+    for (const char* group : {"IFD0", "ExifIFD", "GPS", "IFD1", "IPTC", "XMP-dc", "XMP-xmp"})
+        EXPECT_FALSE(HasGroup(tags, QString::fromLatin1(group))) << group << " left in the copy";
+}
+
+// "Replace image" keeps the file behind the picture, and with it the
+// metadata; "Paste new image" and "Clear images" leave no file behind it.
+TEST_F(PhotoData, OnlyAPictureAFileStandsBehindCarriesMetadata)
+{
+    PutOnClipboard(SolidImage(20, 10, Qt::blue));
+    Form().TntPopupMenu1Popup();
+    ASSERT_TRUE(Form().Replaceimage1->isEnabled());
+    Form().Replaceimage1->trigger();
+    Form().Save2->trigger();
+    const QJsonObject replaced = ExifToolTags(dir.filePath(QStringLiteral("photo[1].jpg")));
+    EXPECT_EQ(replaced[u"IFD0:Copyright"].toString(), kCopyright) << "after Replace image";
+
+    Form().Pasteimage1->trigger();
+    ASSERT_EQ(Form().CurrentFileName(), QStringLiteral("Clipboard image"));
+    const QString pasted = dir.filePath(QStringLiteral("pasted.jpg"));
+    SaveAs(pasted);
+    ASSERT_TRUE(QFile::exists(pasted));
+    const QJsonObject pastedTags = ExifToolTags(pasted);
+    for (const char* group : {"IFD0", "IPTC", "XMP-dc", "ICC_Profile"})
+        EXPECT_FALSE(HasGroup(pastedTags, QString::fromLatin1(group))) << group << " after Paste new image";
+
+    ASSERT_TRUE(DropFiles(Form(), {photo}));
+    Key(Qt::Key_X);
+    ASSERT_TRUE(Form().CurrentFileName().isEmpty());
+    Form().CC1->trigger(); // something to save: the start picture is no bitmap
+    const QString cleared = dir.filePath(QStringLiteral("cleared.png"));
+    SaveAs(cleared);
+    ASSERT_TRUE(QFile::exists(cleared));
+    const QJsonObject clearedTags = ExifToolTags(cleared);
+    for (const char* group : {"IFD0", "IPTC", "XMP-dc", "ICC_Profile"})
+        EXPECT_FALSE(HasGroup(clearedTags, QString::fromLatin1(group))) << group << " after Clear images";
+}

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Makes the photo fixtures of this folder (run it here). Needs ImageMagick,
+# exiftool and python3. Every file is made from the pictures drawn below.
+set -e
+cd "$(dirname "$0")"
+png() { # output, then convert's input and operations
+  out=$1; shift
+  convert "$@" -depth 8 -define png:exclude-chunk=date,time,gAMA,cHRM,bKGD "PNG24:$out"
+}
+
+# The upright pictures, 24 x 16: every pixel of a different colour (for the
+# lossless containers), and six flat 8 x 8 blocks of six colours (for JPEG,
+# whose blocks then survive compression almost unchanged).
+png upright.png -size 24x16 xc: -channel R -fx 'i/23' -channel G -fx 'j/15' -channel B -fx '(i+j)%4/3' +channel
+png upright-blocks.png -size 1x1 \( xc:red xc:lime xc:blue +append \) \( xc:yellow xc:magenta xc:cyan +append \) \
+  -append -scale 800% +repage
+
+# The same pictures stored as orientation N says, with the tag set to N: the
+# stored rows are the upright picture turned back by the tag's own turn.
+mkdir -p orientation
+stored() { # orientation: the ImageMagick operation that stores the upright picture
+  case $1 in
+    1) echo "" ;; 2) echo "-flop" ;; 3) echo "-rotate 180" ;; 4) echo "-flip" ;;
+    5) echo "-transpose" ;; 6) echo "-rotate 270" ;; 7) echo "-transverse" ;; 8) echo "-rotate 90" ;;
+  esac
+}
+for n in 1 2 3 4 5 6 7 8; do
+  op=$(stored $n)
+  png orientation/png-$n.png upright.png $op
+  convert upright.png $op -depth 8 -type TrueColor -compress none orientation/tiff-$n.tif
+  convert upright-blocks.png $op -quality 95 -sampling-factor 1x1 -strip orientation/jpeg-$n.jpg
+  exiftool -q -overwrite_original -Orientation#=$n orientation/png-$n.png orientation/tiff-$n.tif \
+    orientation/jpeg-$n.jpg
+done
+
+# A picture with transparent parts, upright and lying on its side.
+convert upright.png -alpha set -channel A -fx 'i<12?1:0' +channel -depth 8 \
+  -define png:exclude-chunk=date,time,gAMA,cHRM,bKGD PNG32:upright-alpha.png
+convert upright-alpha.png -rotate 270 -define png:exclude-chunk=date,time,gAMA,cHRM,bKGD \
+  PNG32:orientation/png-6-alpha.png
+exiftool -q -overwrite_original -Orientation#=6 orientation/png-6-alpha.png
+
+# A camera photo lying on its side (orientation 6), with everything a camera
+# and a photo manager put in: EXIF with a thumbnail and a GPS position, IPTC,
+# XMP with a thumbnail of its own, and a colour profile.
+python3 make_profile.py profile.icc
+convert -size 16x12 xc:red -quality 90 -strip thumbnail.jpg
+convert -size 64x96 gradient:orange-navy -rotate 270 -quality 92 -sampling-factor 1x1 -strip photo.jpg
+exiftool -q -overwrite_original \
+  -Make=Quillo -Model='Testcam 9' -DateTimeOriginal='2021:06:15 10:30:00' -ExposureTime=1/250 \
+  -Copyright='(c) Jane Roe' -Artist='Jane Roe' -Orientation#=6 \
+  -GPSLatitude=59.437 -GPSLatitudeRef=N -GPSLongitude=24.745 -GPSLongitudeRef=E \
+  '-ThumbnailImage<=thumbnail.jpg' \
+  -IPTC:By-line='Jane Roe' -IPTC:CopyrightNotice='(c) Jane Roe' -IPTC:Keywords=dune \
+  -XMP-dc:Rights='(c) Jane Roe' -XMP-dc:Creator='Jane Roe' -XMP-tiff:Orientation#=6 \
+  '-XMP-xmp:ThumbnailImage<=thumbnail.jpg' \
+  '-ICC_Profile<=profile.icc' photo.jpg
+
+# The same photo standing upright, for the benchmark that lends its metadata
+# to a large picture; and with a grey profile, which no RGB PNG can carry.
+cp photo.jpg photo-upright.jpg
+exiftool -q -overwrite_original -Orientation#=1 -XMP-tiff:Orientation#=1 photo-upright.jpg
+python3 make_profile.py --grey grey-profile.icc
+cp photo.jpg photo-grey-profile.jpg
+exiftool -q -overwrite_original '-ICC_Profile<=grey-profile.icc' photo-grey-profile.jpg
+rm grey-profile.icc
+
+# The same photo as a TIFF, whose EXIF also holds the TIFF's own storage tags.
+convert photo.jpg -strip -depth 8 -type TrueColor -compress none photo.tif
+exiftool -q -overwrite_original -tagsFromFile photo.jpg -all:all '-ICC_Profile<=profile.icc' photo.tif
+
+# Damaged EXIF in a sound JPEG: the first directory placed beyond the end of
+# the segment, and a first directory that claims 65535 entries.
+exif_at() { grep -obUaP 'Exif\x00\x00' "$1" | head -1 | cut -d: -f1; }
+cp photo.jpg exif-bad-offset.jpg
+at=$(exif_at exif-bad-offset.jpg)
+printf '\377\377\377\000' | dd of=exif-bad-offset.jpg bs=1 seek=$((at + 10)) conv=notrunc status=none
+cp photo.jpg exif-bad-count.jpg
+at=$(exif_at exif-bad-count.jpg)
+printf '\377\377' | dd of=exif-bad-count.jpg bs=1 seek=$((at + 14)) conv=notrunc status=none
