@@ -5,6 +5,7 @@
 #include "AppTestSupport.h"
 #include "common/ExifTool.h"
 #include "common/TestSupport.h"
+#include "common/XInput.h"
 
 #include "mark/dog.h"
 
@@ -94,6 +95,41 @@ TEST_F(PhotoData, AMarkedCopyOfAPhotoLyingOnItsSideIsUprightWithTheCameraDateAnd
     ASSERT_FALSE(thumbnail.isEmpty());
     EXPECT_FALSE(Bytes(copy).contains(thumbnail)) << "the unmarked thumbnail never travels in a marked copy";
     EXPECT_EQ(QImage(copy).size(), QSize(48, 32));
+}
+
+// The full-size apply keeps the photo's own size, so the copy's EXIF names
+// the same dimensions, and the photo's data travels with it.
+TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeAndData)
+{
+    ASSERT_EQ(Shown(), QSize(64, 96));
+    const QImage before = View().Picture().Bitmap().Image();
+    Form().Dog1->trigger();
+    TDOG_Form& mark = program->DOG_Form();
+    ASSERT_TRUE(WaitUntil([&] { return mark.isVisible(); }));
+    // The mark's corner on the middle of the view: over the photo's lower right.
+    const QPoint at = View().mapToGlobal(QPoint(View().width() / 2, View().height() / 2));
+    mark.move(at);
+    ASSERT_TRUE(WaitUntil([&] { return ScreenPositionOf(mark) == at; }));
+    Form().FullSize1->trigger();
+    ASSERT_TRUE(messages->messages.isEmpty()) << messages->messages.join(u' ').toStdString();
+    ASSERT_EQ(Form().BList.Count(), 1);
+    ASSERT_EQ(Shown(), QSize(64, 96));
+    ASSERT_NE(View().Picture().Bitmap().Image(), before) << "the mark was laid on the photo";
+    Form().Save2->trigger();
+
+    const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
+    const QJsonObject tags = ExifToolTags(copy);
+    ASSERT_FALSE(tags.isEmpty());
+    EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
+    EXPECT_EQ(tags[u"ExifIFD:DateTimeOriginal"].toString(), QStringLiteral("2021:06:15 10:30:00"));
+    EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), kCopyright);
+    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 1);
+    EXPECT_EQ(tags[u"ExifIFD:ExifImageWidth"].toInt(), 64);
+    EXPECT_EQ(tags[u"ExifIFD:ExifImageHeight"].toInt(), 96);
+    EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
+              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
+    EXPECT_FALSE(Bytes(copy).contains(Bytes(TestData(QStringLiteral("photo/thumbnail.jpg")))));
+    EXPECT_EQ(QImage(copy).size(), QSize(64, 96));
 }
 
 TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)

@@ -49,6 +49,6 @@ QImage ThroughJpeg(const QImage& picture, int quality)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    WriteJpeg(picture, quality, buffer);
+    WriteJpeg(picture, quality, {}, buffer);
     return ReadJpeg(bytes).convertToFormat(QImage::Format_RGB32);
 }
