@@ -75,11 +75,14 @@ private_x_start() {
   local xcompmgr_pid=$!
   export QPX_COMPOSITOR_PIDFILE=/tmp/qpx-xcompmgr-$n.pid
   echo "$xcompmgr_pid" >"$QPX_COMPOSITOR_PIDFILE"
-  # Wait until the window manager and the compositor have taken the screen.
-  for i in $(seq 1 600); do
+  # Wait until the window manager and the compositor have taken the screen,
+  # for at most 60 s of wall time (each check starts a process or two).
+  local deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
     if private_x_window_manager_running && private_x_compositor_selection_owned; then
       break
     fi
+    kill -0 "$openbox_pid" 2>/dev/null && kill -0 "$xcompmgr_pid" 2>/dev/null || break
     sleep 0.1
   done
   local problems=()

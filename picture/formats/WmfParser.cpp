@@ -9,7 +9,6 @@
 
 namespace {
 constexpr const char* kFormat = "WMF";
-constexpr int kPlaceableHeaderSize = 22;
 constexpr int kHeaderSize = 18;
 
 // Coordinates come as (y, x) in most records.
