@@ -87,6 +87,8 @@ void TForm1::LoadPictureFile(QString fileName)
     // is dropped here.
     std::optional<TPhoto> photo = readAhead_.Take(fileName);
     if (!photo) {
+        if (!busy)
+            busy.emplace(); // the file had changed since it was read ahead
         try {
             // The view holds a plain bitmap of whatever kind was read, upright.
             photo = readAhead_.ReadNow(fileName);
