@@ -10,6 +10,10 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
 namespace {
 // Shows the busy cursor while a picture is read and prepared; a large file
 // takes long enough for the user to wonder whether the drop arrived. Showing
@@ -59,6 +63,7 @@ void ChooseDropAction(QDropEvent* event)
 
 void TForm1::DFTDrop(QStringList names)
 {
+    readAhead_.Cancel();
     const std::optional<QString> first = files_.Drop(names);
     BList.Clear();
     if (first)
@@ -68,27 +73,53 @@ void TForm1::DFTDrop(QStringList names)
 void TForm1::LoadPictureFile(QString fileName)
 {
     const TBusyScope loading(busy_, TBusyWith::Loading);
-    BusyCursor busy;
+    // A picture read ahead shows at once; anything else takes long enough
+    // for the busy cursor.
+    std::optional<BusyCursor> busy;
+    if (!readAhead_.Holds(fileName))
+        busy.emplace();
     files_.LoadStarted();
     photoMetadata_ = {};
     SetStatusLine();
     TTntPicture& picture = BackImage->Picture();
     picture.SetGraphic(nullptr);
-    TPhoto photo;
-    try {
-        // The view holds a plain bitmap of whatever kind was read, upright.
-        photo = LoadPhoto(fileName, TBitmapRules::GraphicToBitmap);
-    } catch (const std::exception&) {
-        // A file that cannot be read leaves an empty view and a status line
-        // without a name; the page keys go on from here.
-        return;
+    // What was read ahead for another name, or from a file changed since,
+    // is dropped here.
+    std::optional<TPhoto> photo = readAhead_.Take(fileName);
+    if (!photo) {
+        if (!busy)
+            busy.emplace(); // the file had changed since it was read ahead
+        try {
+            // The view holds a plain bitmap of whatever kind was read, upright.
+            photo = readAhead_.ReadNow(fileName);
+        } catch (const std::exception&) {
+            // A file that cannot be read leaves an empty view and a status line
+            // without a name; the page keys go on from here.
+            ReadNextAhead();
+            return;
+        }
     }
     files_.LoadSucceeded(fileName);
-    photoMetadata_ = std::move(photo.metadata);
+    photoMetadata_ = std::move(photo->metadata);
     SetStatusLine();
-    picture.TakeGraphic(std::move(photo.bitmap));
+    picture.TakeGraphic(std::move(photo->bitmap));
     BackImage->ResetView();
     TntFormResize();
+    ReadNextAhead();
+}
+
+void TForm1::ReadNextAhead()
+{
+    const int next = files_.Index() + 1;
+    if (next >= files_.Names().size()) {
+        readAhead_.Cancel();
+        return;
+    }
+    // The next photo of a folder is most likely as large as the one on show.
+    const TTntPicture& shown = BackImage->Picture();
+    const auto expected = static_cast<std::uint64_t>(std::max(0, shown.Width())) *
+                          static_cast<std::uint64_t>(std::max(0, shown.Height())) * 4;
+    readAhead_.Start(files_.Names().at(next), expected);
 }
 
 void TForm1::TntFormKeyDown(int key, Qt::KeyboardModifiers shift)

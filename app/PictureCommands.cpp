@@ -113,6 +113,7 @@ void TForm1::Pasteimage1Click()
     std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
     if (!pasted)
         return;
+    readAhead_.Cancel();
     files_.TakeClipboardPicture();
     photoMetadata_ = {}; // no file stands behind a pasted picture
     BList.Clear();
@@ -132,6 +133,7 @@ void TForm1::Replaceimage1Click()
 
 void TForm1::Clear1Click()
 {
+    readAhead_.Cancel();
     files_.Clear();
     photoMetadata_ = {};
     BList.Clear();

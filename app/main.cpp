@@ -1,12 +1,18 @@
 #include "Program.h"
 #include "StartPlatform.h"
 #include "mark1.h"
+#include "picture/model/PixelMemory.h"
 
 #include <QApplication>
 #include <QIcon>
 
 int main(int argc, char* argv[])
 {
+    // Stepping through photos lets go of one picture as the next of the same
+    // size is read: up to two 24-megapixel pictures' worth of freed memory is
+    // kept to be written again, instead of faulting in fresh pages.
+    KeepFreedPicturesForReuse(std::size_t{256} << 20);
+
     // Placing windows and reading the screen are X11 facilities: X11
     // whenever an X display answers, XWayland under a Wayland session.
     ChooseStartPlatform();

@@ -7,6 +7,7 @@
 
 #include "BusyState.h"
 #include "FileList.h"
+#include "ReadAhead.h"
 #include "gui/CommandDispatch.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
@@ -72,6 +73,9 @@ public:
     // The metadata of the file that CurrentFileName names, which saved copies
     // carry; none for a pasted or cleared picture.
     [[nodiscard]] const TPhotoMetadata& PhotoMetadata() const { return photoMetadata_; }
+    // The next file of the list, read ahead while a picture is on show.
+    [[nodiscard]] const TReadAhead& ReadAhead() const { return readAhead_; }
+    [[nodiscard]] TReadAhead& ReadAhead() { return readAhead_; }
     // Panning by dragging.
     bool Dragging = false;
     TPoint LastMousePos;
@@ -163,6 +167,8 @@ private:
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
+    // Has the file after the one on show read ahead, if the list has one.
+    void ReadNextAhead();
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
@@ -173,4 +179,7 @@ private:
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;
     bool shownOnce_ = false;
+    // Last, so that it stops its worker before anything else goes. A file
+    // is read as the view holds it: upright, with its metadata.
+    TReadAhead readAhead_{[](const QString& fileName) { return LoadPhoto(fileName, TBitmapRules::GraphicToBitmap); }};
 };

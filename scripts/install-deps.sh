@@ -18,8 +18,8 @@ packages=(
   python3-gi gir1.2-gtk-3.0   # a GTK drag source stands in for a file manager
   # fuzzing
   clang libclang-rt-14-dev
-  # benchmarks (peers measured side by side)
-  libbenchmark-dev libvips-dev imagemagick
+  # benchmarks (peers measured side by side; the tools are the whole-process peers)
+  libbenchmark-dev libvips-dev imagemagick libjpeg-turbo-progs libtiff-tools libopenjp2-tools
 )
 
 missing=()

@@ -59,7 +59,7 @@ std::vector<FormatWriter> BuildWriters()
          true},
         {QStringLiteral("png"), QStringLiteral("PNG Image"), &WritePngBitmap, true},
         {QStringLiteral("gif"), QStringLiteral("GIF Image"),
-         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteGif(ToGifPalette(b.Image()), out); }},
+         [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteGifPicture(b.Image(), out); }},
         {QStringLiteral("tga"), QStringLiteral("Targa Image"),
          [](const TBitmap& b, const EmbeddedMetadata&, QIODevice& out) { WriteTga(b.Image(), out); }},
         {QStringLiteral("jp2"), QStringLiteral("JPEG2000"),

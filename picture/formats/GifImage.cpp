@@ -1,6 +1,7 @@
 #include "GifImage.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -194,7 +195,7 @@ void TGIFImage::SetImage(QImage image, std::optional<TColor> transparentColor)
 
 void TGIFImage::LoadFromStream(QIODevice& stream)
 {
-    DecodedGif decoded = ReadGif(stream.readAll());
+    DecodedGif decoded = ReadGif(StreamBytes(stream));
     SetImage(std::move(decoded.image), decoded.transparentColor);
 }
 

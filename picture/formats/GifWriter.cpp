@@ -7,7 +7,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <bitset>
 #include <memory>
 #include <vector>
 
@@ -16,33 +15,6 @@
 namespace {
 
 constexpr int kQuantizedColors = 236;
-
-[[nodiscard]] int StaticColorHash(QRgb c) noexcept
-{
-    return static_cast<int>((qRed(c) * 31u + qGreen(c) * 7u + qBlue(c)) & 1023u);
-}
-
-// Tells whether a colour is one of the static colours, with a quick
-// rejection for the many that are not.
-class StaticColorTest {
-public:
-    StaticColorTest()
-    {
-        for (const QRgb c : WindowsStaticColors())
-            hashes_.set(static_cast<size_t>(StaticColorHash(c)));
-    }
-    [[nodiscard]] bool operator()(QRgb c) const
-    {
-        if (!hashes_.test(static_cast<size_t>(StaticColorHash(c))))
-            return false;
-        const QRgb opaque = c | 0xFF000000u;
-        const auto& colors = WindowsStaticColors();
-        return std::find(colors.begin(), colors.end(), opaque) != colors.end();
-    }
-
-private:
-    std::bitset<1024> hashes_;
-};
 
 // Owns a giflib colour map.
 struct ColorMapDeleter {
@@ -131,6 +103,53 @@ private:
     GifFileType* gif_ = nullptr;
 };
 
+[[nodiscard]] bool HasPalette(const QImage& image)
+{
+    return image.format() == QImage::Format_Indexed8 || image.format() == QImage::Format_Mono ||
+           image.format() == QImage::Format_MonoLSB;
+}
+
+// 256 entries: the first ten static colours, 236 colours that the octree
+// finds for the picture, the last ten static colours.
+[[nodiscard]] QList<QRgb> ReducedPalette(const QImage& image)
+{
+    QList<QRgb> quantized = OctreePalette(image, kQuantizedColors, WindowsStaticColors());
+    quantized.resize(kQuantizedColors, qRgb(0, 0, 0));
+    const QList<QRgb>& fixed = WindowsStaticColors();
+    QList<QRgb> palette = fixed.mid(0, 10);
+    palette += quantized;
+    palette += fixed.mid(10);
+    return palette;
+}
+
+// An open GIF file of one image of the given size and colour table, which
+// takes its rows from the top down.
+class GifImageWriter {
+public:
+    GifImageWriter(QIODevice& out, int width, int height, const QList<QRgb>& colorTable)
+        : map_(MakeColorMap(colorTable)), output_{&out, {}}, encoder_(output_), line_(static_cast<size_t>(width))
+    {
+        GifFileType* gif = encoder_.Handle();
+        encoder_.Check(EGifPutScreenDesc(gif, width, height, 8, 0, map_.get()));
+        encoder_.Check(EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr));
+    }
+
+    void PutRow(const uchar* indices)
+    {
+        // giflib masks the pixels of the line it is given in place, so it
+        // gets a copy: the picture itself is never written to.
+        std::copy_n(indices, line_.size(), line_.begin());
+        encoder_.Check(EGifPutLine(encoder_.Handle(), line_.data(), static_cast<int>(line_.size())));
+    }
+
+    void Close() { encoder_.Close(); }
+
+private:
+    ColorMapPtr map_;
+    GifOutput output_;
+    GifEncoder encoder_;
+    std::vector<GifPixelType> line_;
+};
 } // namespace
 
 const QList<QRgb>& WindowsStaticColors()
@@ -151,35 +170,27 @@ QImage ToGifPalette(const QImage& image)
     case QImage::Format_MonoLSB: return image.convertToFormat(QImage::Format_Indexed8);
     default: break;
     }
-    const QImage pixels = image.convertToFormat(QImage::Format_RGB32);
-    const StaticColorTest isStatic;
-    QList<QRgb> quantized = OctreePalette(pixels, kQuantizedColors, [&isStatic](QRgb c) { return isStatic(c); });
-    quantized.resize(kQuantizedColors, qRgb(0, 0, 0));
-    const QList<QRgb>& fixed = WindowsStaticColors();
-    QList<QRgb> palette = fixed.mid(0, 10);
-    palette += quantized;
-    palette += fixed.mid(10);
-    return DitherToPalette(pixels, palette);
+    return DitherToPalette(image, ReducedPalette(image));
 }
 
 void WriteGif(const QImage& indexed, QIODevice& out)
 {
     if (indexed.format() != QImage::Format_Indexed8)
         throw EPictureError(QStringLiteral("A GIF file needs a palette image"));
-    const ColorMapPtr map = MakeColorMap(indexed.colorTable());
-    GifOutput output{&out, {}};
-    GifEncoder encoder(output);
-    GifFileType* gif = encoder.Handle();
-    const int width = indexed.width();
-    const int height = indexed.height();
-    encoder.Check(EGifPutScreenDesc(gif, width, height, 8, 0, map.get()));
-    encoder.Check(EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr));
-    // giflib masks the pixels of the line it is given in place, so it gets
-    // a copy: the picture itself is never written to.
-    std::vector<GifPixelType> line(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        std::copy_n(indexed.constScanLine(y), width, line.begin());
-        encoder.Check(EGifPutLine(gif, line.data(), width));
+    GifImageWriter writer(out, indexed.width(), indexed.height(), indexed.colorTable());
+    for (int y = 0; y < indexed.height(); ++y)
+        writer.PutRow(indexed.constScanLine(y));
+    writer.Close();
+}
+
+void WriteGifPicture(const QImage& picture, QIODevice& out)
+{
+    if (HasPalette(picture) || picture.isNull()) {
+        WriteGif(ToGifPalette(picture), out);
+        return;
     }
-    encoder.Close();
+    const QList<QRgb> palette = ReducedPalette(picture);
+    GifImageWriter writer(out, picture.width(), picture.height(), palette);
+    DitherRowsToPalette(picture, palette, [&writer](int, const uchar* indices) { writer.PutRow(indices); });
+    writer.Close();
 }

@@ -22,3 +22,8 @@ class QIODevice;
 // Writes a palette image (Format_Indexed8, 1 to 256 colours) as a GIF file.
 // Throws EPictureError with giflib's message when encoding or writing fails.
 void WriteGif(const QImage& indexed, QIODevice& out);
+
+// Writes any picture as a GIF file: the file of ToGifPalette(picture), but
+// each row is written as soon as it is dithered, while later rows are
+// still being dithered, and no index image of the whole picture is kept.
+void WriteGifPicture(const QImage& picture, QIODevice& out);

@@ -4,6 +4,7 @@
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/dib/Dib.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -121,7 +122,7 @@ void TIcon::Assign(const TGraphic& source)
 
 void TIcon::LoadFromStream(QIODevice& stream)
 {
-    QByteArray data = stream.readAll();
+    QByteArray data = StreamBytes(stream);
     StoreImage(ReadIcon(data));
     file_ = std::move(data);
     // An icon always reports itself transparent: its mask or alpha shows through.

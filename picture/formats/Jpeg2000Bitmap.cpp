@@ -1,6 +1,8 @@
 #include "Jpeg2000Bitmap.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -150,7 +152,7 @@ QImage ToImage(const opj_image_t& img, int width, int height)
     for (OPJ_UINT32 i = 0; i < std::min<OPJ_UINT32>(n, 4); ++i)
         comps.emplace_back(img.comps[i], width, height);
 
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image = NewPixelImage(width, height, QImage::Format_RGB32);
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: out of memory for a picture of %1x%2").arg(width).arg(height));
     for (int y = 0; y < height; ++y) {
@@ -234,7 +236,7 @@ QImage ReadJpeg2000(const QByteArray& data)
 
 void TJpeg2000Bitmap::LoadFromStream(QIODevice& stream)
 {
-    SetImage(ReadJpeg2000(stream.readAll()));
+    SetImage(ReadJpeg2000(StreamBytes(stream)));
 }
 
 std::unique_ptr<TGraphic> TJpeg2000Bitmap::Clone() const

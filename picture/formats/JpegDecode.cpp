@@ -1,6 +1,7 @@
 #include "JpegDecode.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <algorithm>
@@ -160,8 +161,8 @@ bool Decode(Session& s, const uchar* data, size_t size, const Request& request, 
     s.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRX;
     jpeg_start_decompress(&s.cinfo);
 
-    image = QImage(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height),
-                   QImage::Format_RGB32);
+    image = NewPixelImage(static_cast<int>(s.cinfo.output_width), static_cast<int>(s.cinfo.output_height),
+                          QImage::Format_RGB32);
     if (image.isNull())
         Stop(reinterpret_cast<j_common_ptr>(&s.cinfo), Failure::OutOfMemory);
     if (cmyk) {

@@ -1,5 +1,7 @@
 #include "JpegImage.h"
 
+#include "picture/model/FileIO.h"
+
 #include <QIODevice>
 #include <QPainter>
 
@@ -13,7 +15,7 @@ void TJPEGImage::SetImage(QImage image)
 
 void TJPEGImage::LoadFromStream(QIODevice& stream)
 {
-    SetImage(ReadJpeg(stream.readAll()));
+    SetImage(ReadJpeg(StreamBytes(stream)));
 }
 
 std::unique_ptr<TGraphic> TJPEGImage::Clone() const

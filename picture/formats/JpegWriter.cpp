@@ -1,5 +1,6 @@
 #include "JpegWriter.h"
 
+#include "Rgb32Rows.h"
 #include "picture/model/Error.h"
 
 #include <QIODevice>
@@ -72,16 +73,36 @@ void TermDestination(j_compress_ptr cinfo)
         FailWrite(*dest);
 }
 
-// The image in a layout that the encoder takes directly.
-[[nodiscard]] QImage EncoderLayout(const QImage& image)
-{
-    switch (image.format()) {
-    case QImage::Format_RGB32:
-    case QImage::Format_ARGB32:
-    case QImage::Format_BGR888: return image;
-    default: return image.convertToFormat(QImage::Format_RGB32);
+// The rows as the encoder takes them: the picture's own rows when their
+// layout is one it reads (32 or 24 bits), else each row widened to 32 bits
+// on its own as it is needed.
+class EncoderRows {
+public:
+    explicit EncoderRows(const QImage& image)
+        : image_(image),
+          direct_(image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32 ||
+                  image.format() == QImage::Format_BGR888),
+          widened_(image)
+    {
     }
-}
+
+    [[nodiscard]] bool Packed24() const { return image_.format() == QImage::Format_BGR888; }
+    [[nodiscard]] int Width() const { return image_.width(); }
+    [[nodiscard]] int Height() const { return image_.height(); }
+
+    [[nodiscard]] JSAMPROW Row(int y)
+    {
+        if (direct_)
+            return const_cast<JSAMPROW>(image_.constScanLine(y));
+        return const_cast<JSAMPROW>(reinterpret_cast<const JSAMPLE*>(widened_.Row(y, buffer_)));
+    }
+
+private:
+    const QImage& image_;
+    bool direct_;
+    Rgb32Rows widened_;
+    std::vector<QRgb> buffer_;
+};
 
 // One marker segment written after the encoder's own headers.
 struct JpegMarker {
@@ -109,15 +130,15 @@ struct JpegMarker {
 
 // The encoding proper. Kept free of objects with destructors, because a
 // failure leaves it by longjmp.
-bool Compress(jpeg_compress_struct& cinfo, const QImage& pixels, int quality)
+bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int quality)
 {
     auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
     if (setjmp(errors->jump))
         return false;
     jpeg_create_compress(&cinfo);
-    cinfo.image_width = static_cast<JDIMENSION>(pixels.width());
-    cinfo.image_height = static_cast<JDIMENSION>(pixels.height());
-    const bool packed24 = pixels.format() == QImage::Format_BGR888;
+    cinfo.image_width = static_cast<JDIMENSION>(pixels.Width());
+    cinfo.image_height = static_cast<JDIMENSION>(pixels.Height());
+    const bool packed24 = pixels.Packed24();
     cinfo.input_components = packed24 ? 3 : 4;
     cinfo.in_color_space = packed24 ? JCS_EXT_BGR : JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
@@ -125,7 +146,7 @@ bool Compress(jpeg_compress_struct& cinfo, const QImage& pixels, int quality)
     return true;
 }
 
-bool WriteRows(jpeg_compress_struct& cinfo, const QImage& pixels, const std::vector<JpegMarker>& markers,
+bool WriteRows(jpeg_compress_struct& cinfo, EncoderRows& pixels, const std::vector<JpegMarker>& markers,
                const QByteArray& icc)
 {
     auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
@@ -140,7 +161,7 @@ bool WriteRows(jpeg_compress_struct& cinfo, const QImage& pixels, const std::vec
         jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(icc.constData()),
                                static_cast<unsigned int>(icc.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
-        auto* row = const_cast<JSAMPROW>(pixels.constScanLine(static_cast<int>(cinfo.next_scanline)));
+        JSAMPROW row = pixels.Row(static_cast<int>(cinfo.next_scanline));
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
@@ -165,7 +186,7 @@ public:
     Compressor& operator=(const Compressor&) = delete;
     ~Compressor() { jpeg_destroy_compress(&cinfo_); }
 
-    void Run(const QImage& pixels, int quality, const EmbeddedMetadata& metadata)
+    void Run(EncoderRows& pixels, int quality, const EmbeddedMetadata& metadata)
     {
         const std::vector<JpegMarker> markers = MetadataMarkers(metadata);
         if (!Compress(cinfo_, pixels, quality))
@@ -187,7 +208,7 @@ private:
 
 void WriteJpeg(const QImage& image, int quality, const EmbeddedMetadata& metadata, QIODevice& out)
 {
-    const QImage pixels = EncoderLayout(image);
+    EncoderRows pixels(image);
     auto compressor = std::make_unique<Compressor>(out);
     compressor->Run(pixels, quality, metadata);
 }

@@ -4,6 +4,7 @@
 #include "MetafilePlayer.h"
 #include "WmfParser.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -26,7 +27,7 @@ std::unique_ptr<TGraphic> TMetafile::Clone() const
 
 void TMetafile::LoadFromStream(QIODevice& stream)
 {
-    QByteArray data = stream.readAll();
+    QByteArray data = StreamBytes(stream);
     const bool enhanced = LooksLikeEmf(data);
     auto script = std::make_shared<const MetafileScript>(enhanced ? ParseEmf(data) : ParseWmf(data));
     script_ = std::move(script);

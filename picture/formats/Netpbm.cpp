@@ -3,6 +3,8 @@
 #include "GreyPalette.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -111,7 +113,7 @@ PnmHeader ReadHeader(ByteReader& r, TextScanner& text)
 
 QImage NewImage(const PnmHeader& h, QImage::Format format)
 {
-    QImage image(h.width, h.height, format);
+    QImage image = NewPixelImage(h.width, h.height, format);
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("Out of memory for a Netpbm picture of %1x%2").arg(h.width).arg(h.height));
     if (format == QImage::Format_Mono) {
@@ -182,7 +184,7 @@ QImage BitMap(ByteReader& r, TextScanner& text, const PnmHeader& h)
 }
 } // namespace
 
-QImage ReadNetpbm(const QByteArray& data)
+QImage ReadNetpbm(const QByteArray& data, NetpbmColour colour)
 {
     ByteReader r(data, kFormat);
     TextScanner text(r);
@@ -200,13 +202,24 @@ QImage ReadNetpbm(const QByteArray& data)
         }
         return image;
     }
-    QImage image = NewImage(h, QImage::Format_BGR888);
+    const bool wide = colour == NetpbmColour::Rgb32;
+    QImage image = NewImage(h, wide ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    const auto rowBytes = static_cast<std::uint64_t>(h.width) * 3;
     for (int y = 0; y < h.height; ++y) {
         uchar* dst = image.scanLine(y);
+        // Binary 8-bit samples, the common case, are taken a row at a time.
+        const std::uint8_t* src = h.Binary() && h.maxval == 255 ? r.Take(rowBytes) : nullptr;
         for (int x = 0; x < h.width; ++x) {
-            dst[3 * x + 2] = samples.Next();
-            dst[3 * x + 1] = samples.Next();
-            dst[3 * x] = samples.Next();
+            const std::uint8_t red = src ? src[3 * x] : samples.Next();
+            const std::uint8_t green = src ? src[3 * x + 1] : samples.Next();
+            const std::uint8_t blue = src ? src[3 * x + 2] : samples.Next();
+            if (wide) {
+                reinterpret_cast<QRgb*>(dst)[x] = qRgb(red, green, blue);
+            } else {
+                dst[3 * x] = blue;
+                dst[3 * x + 1] = green;
+                dst[3 * x + 2] = red;
+            }
         }
     }
     return image;
@@ -219,4 +232,9 @@ std::unique_ptr<TGraphic> TPPMGraphic::Clone() const
     return copy;
 }
 
-void TPPMGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadNetpbm(stream.readAll())); }
+void TPPMGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadNetpbm(StreamBytes(stream))); }
+
+void TPPMGraphic::LoadFromStreamFor32Bits(QIODevice& stream)
+{
+    SetImage(ReadNetpbm(StreamBytes(stream), NetpbmColour::Rgb32));
+}

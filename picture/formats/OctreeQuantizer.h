@@ -5,10 +5,8 @@
 #include <QImage>
 #include <QList>
 #include <QRgb>
-#include <functional>
 
-// Colours for which skip returns true take no part (they are covered by
-// fixed palette entries). A picture with at most maxColors other colours
-// gets exactly those colours.
-[[nodiscard]] QList<QRgb> OctreePalette(const QImage& image, int maxColors,
-                                        const std::function<bool(QRgb)>& skip = {});
+// The colours in covered take no part (fixed palette entries stand for
+// them). A picture with at most maxColors other colours gets exactly those
+// colours.
+[[nodiscard]] QList<QRgb> OctreePalette(const QImage& image, int maxColors, const QList<QRgb>& covered = {});

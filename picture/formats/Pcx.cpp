@@ -3,6 +3,7 @@
 #include "GreyPalette.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -233,4 +234,4 @@ std::unique_ptr<TGraphic> TPCXGraphic::Clone() const
     return copy;
 }
 
-void TPCXGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadPcx(stream.readAll())); }
+void TPCXGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadPcx(StreamBytes(stream))); }

@@ -1,6 +1,8 @@
 #include "PngImage.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -154,8 +156,8 @@ bool Decode(Session& s, DecodedPng& out)
     if (png_get_rowbytes(s.png, s.info) != static_cast<size_t>(width) * 4)
         png_error(s.png, "unsupported pixel layout");
 
-    out.image = QImage(static_cast<int>(width), static_cast<int>(height),
-                       out.hasTransparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    out.image = NewPixelImage(static_cast<int>(width), static_cast<int>(height),
+                              out.hasTransparency ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (out.image.isNull())
         png_error(s.png, "out of memory for the picture");
     s.rows.resize(height);
@@ -196,7 +198,7 @@ void TPNGObject::SetPng(DecodedPng png)
 
 void TPNGObject::LoadFromStream(QIODevice& stream)
 {
-    SetPng(ReadPng(stream.readAll()));
+    SetPng(ReadPng(StreamBytes(stream)));
 }
 
 std::unique_ptr<TGraphic> TPNGObject::Clone() const

@@ -1,15 +1,21 @@
 #include "PngWriter.h"
 
+#include "ParallelDeflate.h"
+#include "PngRows.h"
 #include "picture/model/Error.h"
 #include "picture/raster/AlphaPixels.h"
 
 #include <QIODevice>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
+#include <cstring>
+#include <span>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -41,63 +47,6 @@ void WriteToDevice(png_structp png, png_bytep data, png_size_t length)
 
 void FlushDevice(png_structp) {}
 
-// How the rows go to libpng.
-struct RowLayout {
-    QImage pixels;    // the rows, in the layout described below
-    int colorType = PNG_COLOR_TYPE_RGB;
-    int bitDepth = 8;
-    bool bgrOrder = false;   // bytes are blue, green, red
-    bool stripFiller = false; // a fourth byte follows each pixel
-    std::vector<png_byte> packed4; // 4-bit rows, packed, when bitDepth is 4
-};
-
-[[nodiscard]] RowLayout ChooseLayout(const QImage& image)
-{
-    RowLayout layout;
-    switch (image.format()) {
-    case QImage::Format_Mono:
-        layout.pixels = image;
-        layout.colorType = PNG_COLOR_TYPE_PALETTE;
-        layout.bitDepth = 1;
-        return layout;
-    case QImage::Format_MonoLSB:
-        layout.pixels = image.convertToFormat(QImage::Format_Mono);
-        layout.colorType = PNG_COLOR_TYPE_PALETTE;
-        layout.bitDepth = 1;
-        return layout;
-    case QImage::Format_Indexed8:
-        layout.pixels = image;
-        layout.colorType = PNG_COLOR_TYPE_PALETTE;
-        layout.bitDepth = image.colorCount() <= 16 ? 4 : 8;
-        return layout;
-    case QImage::Format_BGR888:
-        layout.pixels = image;
-        layout.bgrOrder = true;
-        return layout;
-    case QImage::Format_RGB888:
-        layout.pixels = image;
-        return layout;
-    case QImage::Format_ARGB32:
-        layout.pixels = image;
-        if (HasTranslucentPixels(image)) {
-            // Pixels that are not all opaque keep their alpha.
-            layout.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
-            layout.bgrOrder = true;
-            return layout;
-        }
-        break;
-    case QImage::Format_RGB32:
-        layout.pixels = image;
-        break;
-    default:
-        layout.pixels = image.convertToFormat(QImage::Format_RGB32);
-        break;
-    }
-    layout.bgrOrder = true;
-    layout.stripFiller = true;
-    return layout;
-}
-
 [[nodiscard]] std::vector<png_color> PaletteOf(const QImage& image, int bitDepth)
 {
     std::vector<png_color> palette;
@@ -106,8 +55,8 @@ struct RowLayout {
                                     static_cast<png_byte>(qBlue(c))});
     // Every index the rows can hold needs an entry.
     const size_t needed = bitDepth == 1 ? 2 : 1;
-    if (palette.size() < needed)
-        palette.resize(needed, png_color{0, 0, 0});
+    while (palette.size() < needed)
+        palette.push_back(png_color{0, 0, 0});
     palette.resize(std::min<size_t>(palette.size(), size_t{1} << bitDepth));
     return palette;
 }
@@ -125,15 +74,6 @@ struct RowLayout {
         }
     alpha.resize(used);
     return alpha;
-}
-
-void Pack4Bit(const uchar* row, int width, png_byte* out)
-{
-    for (int x = 0; x < width; x += 2) {
-        const int hi = row[x] & 0x0F;
-        const int lo = x + 1 < width ? row[x + 1] & 0x0F : 0;
-        out[x / 2] = static_cast<png_byte>((hi << 4) | lo);
-    }
 }
 
 // Binary data as a PNG text in the "Raw profile type" convention: the type,
@@ -205,25 +145,24 @@ void SetMetadataChunks(png_structp png, png_infop info, const EmbeddedMetadata& 
         png_set_text(png, info, texts.Texts(), texts.Count());
 }
 
-// The encoding proper; objects with destructors stay outside, because a
-// failure leaves it by longjmp.
-bool Encode(png_structp png, png_infop info, const RowLayout& layout, const std::vector<png_color>& palette,
-            const std::vector<png_byte>& alpha, const PngWriteOptions& options, MetadataTexts& texts,
-            png_byte* rowBuffer)
+// The chunks before the pixel data, written by libpng: the header, the
+// palette, the transparency and the metadata. Objects with destructors stay
+// outside, because a failure leaves it by longjmp.
+bool WriteHead(png_structp png, png_infop info, const PngRows& rows, const std::vector<png_color>& palette,
+               const std::vector<png_byte>& alpha, const PngWriteOptions& options, MetadataTexts& texts)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    const QImage& pixels = layout.pixels;
+    const QImage& image = rows.Image();
     const std::optional<QRgb>& transparent = options.transparentColor;
-    png_set_compression_level(png, std::clamp(options.compressionLevel, 0, 9));
-    png_set_IHDR(png, info, static_cast<png_uint_32>(pixels.width()), static_cast<png_uint_32>(pixels.height()),
-                 layout.bitDepth, layout.colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
+                 rows.BitDepth(), rows.ColorType(), PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+    if (rows.ColorType() == PNG_COLOR_TYPE_PALETTE) {
         png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
         if (!alpha.empty())
             png_set_tRNS(png, info, alpha.data(), static_cast<int>(alpha.size()), nullptr);
-    } else if (transparent) {
+    } else if (transparent && rows.ColorType() == PNG_COLOR_TYPE_RGB) {
         png_color_16 key{};
         key.red = static_cast<png_uint_16>(qRed(*transparent));
         key.green = static_cast<png_uint_16>(qGreen(*transparent));
@@ -231,25 +170,75 @@ bool Encode(png_structp png, png_infop info, const RowLayout& layout, const std:
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     SetMetadataChunks(png, info, options.metadata, texts);
+    // Every chunk goes out here, before the pixels; the pixel data and the
+    // end chunk are written without libpng.
     png_write_info(png, info);
-    if (layout.bgrOrder)
-        png_set_bgr(png);
-    if (layout.stripFiller)
-        png_set_filler(png, 0, PNG_FILLER_AFTER);
-    for (int y = 0; y < pixels.height(); ++y) {
-        const uchar* row = pixels.constScanLine(y);
-        if (layout.bitDepth == 4) {
-            Pack4Bit(row, pixels.width(), rowBuffer);
-            png_write_row(png, rowBuffer);
-        } else {
-            png_write_row(png, row);
-        }
-    }
-    // Every chunk went out before the pixels. Handing the info to
-    // png_write_end again would have libpng 1.6.39 repeat the eXIf chunk
-    // after them, which readers take for a second, conflicting EXIF.
-    png_write_end(png, nullptr);
     return true;
+}
+
+// Writes whole chunks to the device: length, type, data and CRC. Large
+// data is split over several chunks of the same type.
+class ChunkWriter {
+public:
+    explicit ChunkWriter(QIODevice& out) : out_(out) {}
+
+    void Write(const char (&type)[5], std::span<const std::uint8_t> data)
+    {
+        do {
+            const std::size_t length = std::min(data.size(), kLargestChunk);
+            std::array<std::uint8_t, 8> head{};
+            for (int i = 0; i < 4; ++i)
+                head[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (24 - 8 * i));
+            std::memcpy(head.data() + 4, type, 4);
+            uLong crc = crc32(crc32(0, nullptr, 0), head.data() + 4, 4);
+            if (length > 0) // zlib takes a null buffer as a request for the starting value
+                crc = crc32(crc, data.data(), static_cast<uInt>(length));
+            const std::array<std::uint8_t, 4> tail{
+                static_cast<std::uint8_t>(crc >> 24), static_cast<std::uint8_t>(crc >> 16),
+                static_cast<std::uint8_t>(crc >> 8), static_cast<std::uint8_t>(crc)};
+            Put(head.data(), head.size());
+            Put(data.data(), length);
+            Put(tail.data(), tail.size());
+            data = data.subspan(length);
+        } while (!data.empty());
+    }
+
+private:
+    static constexpr std::size_t kLargestChunk = 1 << 20;
+
+    void Put(const std::uint8_t* bytes, std::size_t length)
+    {
+        const auto size = static_cast<qint64>(length);
+        if (size > 0 && out_.write(reinterpret_cast<const char*>(bytes), size) != size)
+            throw EPictureError(out_.errorString());
+    }
+
+    QIODevice& out_;
+};
+
+// The pixel data: the stored rows deflated in bands on several threads
+// into one zlib stream, written in chunks of about 256 KiB as it comes.
+void WritePixelData(const PngRows& rows, int level, QIODevice& out)
+{
+    ChunkWriter chunks(out);
+    std::vector<std::uint8_t> pending;
+    constexpr std::size_t kChunkData = 256 * 1024;
+    DeflateSettings settings;
+    settings.level = level;
+    // What libpng chooses: filtered data compresses best with Z_FILTERED.
+    settings.strategy = rows.Adaptive() && level > 0 ? Z_FILTERED : Z_DEFAULT_STRATEGY;
+    const auto storedRows = [&rows](int begin, int end, std::uint8_t* data) { rows.Store(begin, end, data); };
+    DeflateRowsInBands(
+        rows.Height(), rows.StoredBytes(), storedRows, settings, [&](std::span<const std::uint8_t> piece) {
+            pending.insert(pending.end(), piece.begin(), piece.end());
+            if (pending.size() >= kChunkData) {
+                chunks.Write("IDAT", pending);
+                pending.clear();
+            }
+        });
+    if (!pending.empty())
+        chunks.Write("IDAT", pending);
+    chunks.Write("IEND", {});
 }
 
 // Owns libpng's write and info structures.
@@ -280,18 +269,20 @@ private:
 
 void WritePng(const QImage& image, const PngWriteOptions& options, QIODevice& out)
 {
-    const RowLayout layout = ChooseLayout(image);
+    const PngRows rows(image);
     std::vector<png_color> palette;
     std::vector<png_byte> alpha;
-    if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
-        palette = PaletteOf(layout.pixels, layout.bitDepth);
+    if (rows.ColorType() == PNG_COLOR_TYPE_PALETTE) {
+        palette = PaletteOf(image, rows.BitDepth());
         if (options.transparentColor)
             alpha = PaletteAlpha(palette, *options.transparentColor);
     }
-    std::vector<png_byte> rowBuffer(static_cast<size_t>(layout.pixels.width()) / 2 + 1);
-    MetadataTexts texts(options.metadata);
-    PngWriteState state{&out, {}};
-    PngWriteHandle handle(state);
-    if (!Encode(handle.Png(), handle.Info(), layout, palette, alpha, options, texts, rowBuffer.data()))
-        throw EPictureError(state.message);
+    {
+        MetadataTexts texts(options.metadata);
+        PngWriteState state{&out, {}};
+        PngWriteHandle handle(state);
+        if (!WriteHead(handle.Png(), handle.Info(), rows, palette, alpha, options, texts))
+            throw EPictureError(state.message);
+    }
+    WritePixelData(rows, std::clamp(options.compressionLevel, 0, 9), out);
 }

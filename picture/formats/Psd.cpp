@@ -3,6 +3,7 @@
 #include "GreyPalette.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -284,4 +285,4 @@ std::unique_ptr<TGraphic> TPSDGraphic::Clone() const
     return copy;
 }
 
-void TPSDGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadPsd(stream.readAll())); }
+void TPSDGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadPsd(StreamBytes(stream))); }

@@ -3,6 +3,7 @@
 #include "GreyPalette.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -208,4 +209,4 @@ std::unique_ptr<TGraphic> TSGIGraphic::Clone() const
     return copy;
 }
 
-void TSGIGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadSgi(stream.readAll())); }
+void TSGIGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadSgi(StreamBytes(stream))); }

@@ -2,8 +2,9 @@
 
 #include "RleLimits.h"
 #include "picture/model/dib/ByteReader.h"
-#include "picture/model/dib/LittleEndianOut.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -128,29 +129,6 @@ bool AllAlphaZero(const QImage& image)
     return true;
 }
 
-// Run-length packets for one row of pixels of bpp bytes each.
-void EncodeRow(const std::uint8_t* row, int width, std::size_t bpp, std::vector<std::uint8_t>& out)
-{
-    const auto same = [&](int a, int b) { return std::memcmp(row + a * bpp, row + b * bpp, bpp) == 0; };
-    int x = 0;
-    while (x < width) {
-        int run = 1;
-        while (x + run < width && run < 128 && same(x, x + run))
-            ++run;
-        if (run >= 2) {
-            out.push_back(static_cast<std::uint8_t>(0x80 | (run - 1)));
-            out.insert(out.end(), row + x * bpp, row + (x + 1) * bpp);
-            x += run;
-            continue;
-        }
-        int raw = 1;
-        while (x + raw < width && raw < 128 && !(x + raw + 1 < width && same(x + raw, x + raw + 1)))
-            ++raw;
-        out.push_back(static_cast<std::uint8_t>(raw - 1));
-        out.insert(out.end(), row + x * bpp, row + (x + raw) * bpp);
-        x += raw;
-    }
-}
 } // namespace
 
 QImage ReadTga(const QByteArray& data)
@@ -180,7 +158,7 @@ QImage ReadTga(const QByteArray& data)
     std::vector<std::uint8_t> unpacked;
     const QByteArrayView pixels = PixelData(r, h, unpacked);
 
-    QImage image(h.width, h.height, FormatFor(h));
+    QImage image = NewPixelImage(h.width, h.height, FormatFor(h));
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("Out of memory for a Targa picture of %1x%2").arg(h.width).arg(h.height));
     if (!palette.isEmpty())
@@ -218,70 +196,6 @@ QImage ReadTga(const QByteArray& data)
     return image;
 }
 
-void WriteTga(const QImage& source, QIODevice& out)
-{
-    if (source.isNull())
-        throw EPictureError(QStringLiteral("Cannot save an empty picture as Targa"));
-    if (source.width() > 65535 || source.height() > 65535)
-        throw EPictureError(QStringLiteral("Picture too large for a Targa file"));
-    QImage image;
-    int depth = 32;
-    switch (source.format()) {
-    case QImage::Format_Mono:
-    case QImage::Format_MonoLSB:
-    case QImage::Format_Indexed8:
-        image = source.convertToFormat(QImage::Format_Indexed8);
-        depth = 8;
-        break;
-    case QImage::Format_RGB555:
-    case QImage::Format_RGB16:
-        image = source.convertToFormat(QImage::Format_RGB555);
-        depth = 16;
-        break;
-    case QImage::Format_BGR888:
-        image = source;
-        depth = 24;
-        break;
-    default: image = source.convertToFormat(QImage::Format_ARGB32); break;
-    }
-
-    std::vector<std::uint8_t> bytes;
-    LittleEndianOut le(bytes);
-    bytes.push_back(0);                 // no image ID
-    bytes.push_back(depth == 8 ? 1 : 0); // colour map
-    bytes.push_back(depth == 8 ? 9 : 10);
-    le.U16(0);
-    le.U16(static_cast<std::uint16_t>(depth == 8 ? 256 : 0));
-    bytes.push_back(depth == 8 ? 24 : 0);
-    le.U16(0);
-    le.U16(0);
-    le.U16(static_cast<std::uint16_t>(image.width()));
-    le.U16(static_cast<std::uint16_t>(image.height()));
-    bytes.push_back(static_cast<std::uint8_t>(depth));
-    bytes.push_back(static_cast<std::uint8_t>(0x20 | (depth == 32 ? 8 : 0))); // top-left origin
-    if (depth == 8) {
-        QList<QRgb> table = image.colorTable();
-        table.resize(256, qRgb(0, 0, 0));
-        for (QRgb c : table) {
-            bytes.push_back(static_cast<std::uint8_t>(qBlue(c)));
-            bytes.push_back(static_cast<std::uint8_t>(qGreen(c)));
-            bytes.push_back(static_cast<std::uint8_t>(qRed(c)));
-        }
-    }
-    const std::size_t bpp = static_cast<std::size_t>(depth / 8);
-    std::vector<std::uint8_t> row(static_cast<std::size_t>(image.width()) * bpp);
-    for (int y = 0; y < image.height(); ++y) {
-        std::memcpy(row.data(), image.constScanLine(y), row.size());
-        EncodeRow(row.data(), image.width(), bpp, bytes);
-    }
-    // The TGA 2.0 footer: no extension or developer area.
-    static constexpr char footer[] = "\0\0\0\0\0\0\0\0TRUEVISION-XFILE.";
-    bytes.insert(bytes.end(), footer, footer + sizeof(footer)); // the terminating NUL is part of it
-    if (out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) !=
-        static_cast<qint64>(bytes.size()))
-        throw EPictureError(QStringLiteral("Cannot write the Targa picture: %1").arg(out.errorString()));
-}
-
 std::unique_ptr<TGraphic> TTargaGraphic::Clone() const
 {
     auto copy = std::make_unique<TTargaGraphic>();
@@ -289,6 +203,6 @@ std::unique_ptr<TGraphic> TTargaGraphic::Clone() const
     return copy;
 }
 
-void TTargaGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadTga(stream.readAll())); }
+void TTargaGraphic::LoadFromStream(QIODevice& stream) { SetImage(ReadTga(StreamBytes(stream))); }
 
 void TTargaGraphic::SaveToStream(QIODevice& stream) const { WriteTga(Image(), stream); }

@@ -1,6 +1,8 @@
 #include "TiffGraphic.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -192,7 +194,7 @@ QImage ReadTiff(const QByteArray& data)
     // tag is the loader's work, for TIFF as for every other photo.
     reader.req_orientation = reader.orientation;
 
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
+    QImage image = NewPixelImage(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("TIFF error: out of memory for a picture of %1x%2").arg(width).arg(height));
     constexpr std::uint32_t kBand = 64;
@@ -214,7 +216,7 @@ QImage ReadTiff(const QByteArray& data)
 
 void TTIFFGraphic::LoadFromStream(QIODevice& stream)
 {
-    SetImage(ReadTiff(stream.readAll()));
+    SetImage(ReadTiff(StreamBytes(stream)));
 }
 
 std::unique_ptr<TGraphic> TTIFFGraphic::Clone() const

@@ -77,7 +77,7 @@ std::unique_ptr<TGraphic> ReadGraphicFromBytes(const QString& fileName, const QB
     QByteArray data = bytes; // shared, not copied: the stream only reads
     QBuffer stream(&data);
     stream.open(QIODevice::ReadOnly);
-    graphic->LoadFromStream(stream);
+    graphic->LoadFromStreamFor32Bits(stream); // the bitmap made from it keeps 32 bits
     return graphic;
 }
 
@@ -105,8 +105,8 @@ std::unique_ptr<TBitmap> BitmapOfReadGraphic(const TGraphic& graphic)
     const std::optional<TColor> namedColor = NamedTransparentColor(graphic);
     const bool icon = IsIconGraphic(graphic);
 
-    // An opaque 32-bit raster drawn over white is just its own pixels.
-    if (QImage pixels = OpaqueOwnPixels(graphic); !pixels.isNull()) {
+    // An opaque raster drawn over white is just its own pixels.
+    if (QImage pixels = OpaquePixelsIn32Bits(graphic); !pixels.isNull()) {
         CheckPictureSize(pixels.width(), pixels.height());
         auto bitmap = NewBitmap32(kNoFill);
         bitmap->SetImage(std::move(pixels));

@@ -19,7 +19,9 @@ using TGraphicClass = std::unique_ptr<TGraphic> (*)();
 [[nodiscard]] std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName);
 
 // The file's bytes read by the class of its extension, or by the registry's
-// kind for names without one, as a picture holder's generic load does.
+// kind for names without one, as a picture holder's generic load does, for a
+// 32-bit bitmap to be made from it: a kind that can read straight into 32-bit
+// pixels does so (see TGraphic::LoadFromStreamFor32Bits).
 [[nodiscard]] std::unique_ptr<TGraphic> ReadGraphicFromBytes(const QString& fileName, const QByteArray& bytes);
 // The bitmap that LoadBitmapFromFile makes of the graphic it read.
 [[nodiscard]] std::unique_ptr<TBitmap> BitmapOfReadGraphic(const TGraphic& graphic);

@@ -1,6 +1,8 @@
 #include "Bitmap.h"
 
 #include "Error.h"
+#include "FileIO.h"
+#include "PixelMemory.h"
 #include "picture/model/dib/Bmp.h"
 
 #include <QBuffer>
@@ -26,7 +28,7 @@ void TBitmap::SetSize(int w, int h)
         return;
     }
     const QImage::Format format = image_.isNull() ? ImageFormatFor(pixelFormat_) : image_.format();
-    QImage sized(w, h, format);
+    QImage sized = NewPixelImage(w, h, format);
     if (sized.isNull())
         throw EPictureError(QStringLiteral("Out of memory for a bitmap of %1x%2").arg(w).arg(h));
     if (format == QImage::Format_Indexed8 || format == QImage::Format_Mono) {
@@ -209,7 +211,7 @@ void TBitmap::Assign(const TGraphic& source)
     // Another kind: its pixels over white, in 32 bits, with its palette and flag.
     QImage converted;
     if (!source.Empty()) {
-        converted = QImage(source.Width(), source.Height(), QImage::Format_RGB32);
+        converted = NewPixelImage(source.Width(), source.Height(), QImage::Format_RGB32);
         if (converted.isNull())
             throw EPictureError(QStringLiteral("Out of memory for a bitmap of %1x%2")
                                     .arg(source.Width())
@@ -230,7 +232,7 @@ void TBitmap::Assign(const TGraphic& source)
 
 void TBitmap::LoadFromStream(QIODevice& stream)
 {
-    SetImage(ReadBmp(stream.readAll()));
+    SetImage(ReadBmp(StreamBytes(stream)));
 }
 
 void TBitmap::SaveToStream(QIODevice& stream) const

@@ -1,9 +1,13 @@
 #include "FileIO.h"
 
 #include "Error.h"
+#include "PixelMemory.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
@@ -16,7 +20,20 @@ QByteArray ReadWholeFile(const QString& fileName)
         throw fail(QStringLiteral("Is a directory"));
     if (!file.open(QIODevice::ReadOnly))
         throw fail(file.errorString());
-    QByteArray data = file.readAll();
+    // The bytes the file has now, read into memory that asks for huge pages
+    // when the file is large; then whatever it has grown by meanwhile.
+    QByteArray data(std::max<qint64>(0, file.size()), Qt::Uninitialized);
+    AdviseHugePages(data.data(), static_cast<std::size_t>(data.size()));
+    qint64 filled = 0;
+    while (filled < data.size()) {
+        const qint64 got = file.read(data.data() + filled, data.size() - filled);
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    data.resize(filled);
+    if (file.error() == QFileDevice::NoError && filled == file.size())
+        data += file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw fail(file.errorString());
     return data;
@@ -32,4 +49,14 @@ QString ExtractFileExt(const QString& fileName)
             break;
     }
     return {};
+}
+
+QByteArray StreamBytes(QIODevice& stream)
+{
+    if (auto* buffer = qobject_cast<QBuffer*>(&stream); buffer && buffer->pos() == 0) {
+        const QByteArray bytes = buffer->data();
+        buffer->seek(bytes.size());
+        return bytes;
+    }
+    return stream.readAll();
 }

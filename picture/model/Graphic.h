@@ -48,6 +48,11 @@ public:
     virtual void Assign(const TGraphic& source);
 
     virtual void LoadFromStream(QIODevice& stream) = 0;
+    // Reads the picture for a 32-bit bitmap that will keep it drawn over
+    // white. A kind that can read straight into 32-bit pixels instead of a
+    // narrower layout of its own overrides this and keeps those pixels, so
+    // that no narrower copy of a large picture is made on the way.
+    virtual void LoadFromStreamFor32Bits(QIODevice& stream) { LoadFromStream(stream); }
     virtual void SaveToStream(QIODevice& stream) const;
     void LoadFromFile(const QString& fileName);
 

@@ -1,6 +1,7 @@
 #include "HalftoneDraw.h"
 
 #include "AreaAverage.h"
+#include "picture/model/PixelMemory.h"
 
 #include <QPainter>
 
@@ -14,7 +15,7 @@ QImage OwnSizePixels(const TGraphic& graphic)
     const bool opaque = raster.format() == QImage::Format_RGB32 || raster.format() == QImage::Format_BGR888;
     if (!raster.isNull() && opaque && !graphic.Transparent())
         return raster;
-    QImage rendered(graphic.Width(), graphic.Height(), QImage::Format_ARGB32_Premultiplied);
+    QImage rendered = NewPixelImage(graphic.Width(), graphic.Height(), QImage::Format_ARGB32_Premultiplied);
     rendered.fill(Qt::transparent);
     QPainter painter(&rendered);
     graphic.Draw(painter, rendered.rect());

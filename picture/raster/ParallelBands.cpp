@@ -36,6 +36,58 @@ constexpr int kMaxBandsPerThread = 16;
 }
 } // namespace
 
+int ThreadsForWork(int count, long long costPerItem)
+{
+    return count <= 0 ? 1 : ThreadCountFor(count, costPerItem);
+}
+
+void RunOnThreads(int threads, const std::function<void()>& work)
+{
+    std::exception_ptr failure;
+    std::mutex lock;
+    std::condition_variable helperDone;
+    int helpersRunning = 0;
+    const auto guarded = [&] {
+        try {
+            work();
+        } catch (...) {
+            const std::lock_guard guard(lock);
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    // The helpers are the shared pool's idle threads, which wake at once; a
+    // helper that cannot start right away is not waited for.
+    QThreadPool* pool = QThreadPool::globalInstance(); // null while the program shuts down
+    for (int i = 1; pool && i < threads; ++i) {
+        {
+            const std::lock_guard guard(lock);
+            ++helpersRunning;
+        }
+        bool started = false;
+        try {
+            started = pool->tryStart([&] {
+                guarded();
+                const std::lock_guard guard(lock);
+                --helpersRunning;
+                helperDone.notify_all();
+            });
+        } catch (...) {
+            // No helper then; the calling thread does the work all the same.
+        }
+        if (!started) {
+            const std::lock_guard guard(lock);
+            --helpersRunning;
+            break;
+        }
+    }
+    guarded();
+    std::unique_lock wait(lock);
+    helperDone.wait(wait, [&] { return helpersRunning == 0; });
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
 void RunInBands(int count, long long costPerItem, const std::function<void(int, int)>& work)
 {
     if (count <= 0)
@@ -48,50 +100,15 @@ void RunInBands(int count, long long costPerItem, const std::function<void(int, 
     const int bands = std::max(threads, BandCountFor(count, costPerItem, threads));
     const auto bandStart = [&](int i) { return static_cast<int>(static_cast<long long>(count) * i / bands); };
     std::atomic<int> next{0};
-    std::exception_ptr failure;
-    std::mutex lock;
-    std::condition_variable helperDone;
-    int helpersRunning = 0;
-    auto takeBands = [&] {
+    // The calling thread takes every band that nobody else has taken; after
+    // a failure the other threads stop after their current band.
+    RunOnThreads(threads, [&] {
         try {
             for (int i = next.fetch_add(1); i < bands; i = next.fetch_add(1))
                 work(bandStart(i), bandStart(i + 1));
         } catch (...) {
-            const std::lock_guard guard(lock);
-            if (!failure)
-                failure = std::current_exception();
-            next.store(bands); // the other threads stop after their current band
+            next.store(bands);
+            throw;
         }
-    };
-    // The helpers are the shared pool's idle threads, which wake at once; a
-    // helper that cannot start right away is not waited for, since the
-    // calling thread takes every band that nobody else has taken.
-    QThreadPool* pool = QThreadPool::globalInstance(); // null while the program shuts down
-    for (int i = 1; pool && i < threads; ++i) {
-        {
-            const std::lock_guard guard(lock);
-            ++helpersRunning;
-        }
-        bool started = false;
-        try {
-            started = pool->tryStart([&] {
-                takeBands();
-                const std::lock_guard guard(lock);
-                --helpersRunning;
-                helperDone.notify_all();
-            });
-        } catch (...) {
-            // No helper then; the bands are taken all the same.
-        }
-        if (!started) {
-            const std::lock_guard guard(lock);
-            --helpersRunning;
-            break;
-        }
-    }
-    takeBands();
-    std::unique_lock wait(lock);
-    helperDone.wait(wait, [&] { return helpersRunning == 0; });
-    if (failure)
-        std::rethrow_exception(failure);
+    });
 }

@@ -1,6 +1,7 @@
 #include "PixelGrid.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/PixelMemory.h"
 
 #include <QtEndian>
 
@@ -36,7 +37,7 @@ QImage InGridLayout(const QImage& image)
 
 QImage AllocateImage(int width, int height, QImage::Format format)
 {
-    QImage image(width, height, format);
+    QImage image = NewPixelImage(width, height, format);
     if (image.isNull() && width > 0 && height > 0)
         throw EPictureError(QStringLiteral("Out of memory for a bitmap of %1x%2").arg(width).arg(height));
     return image;

@@ -68,8 +68,8 @@ std::unique_ptr<TBitmap> GraphicToBitmap(const TGraphic* graphic, bool draw)
     if (IsIconGraphic(*graphic))
         return IconToBitmap(*graphic, 64);
     if (draw) {
-        // An opaque 32-bit raster drawn over white leaves just its own pixels.
-        if (QImage pixels = OpaqueOwnPixels(*graphic); !pixels.isNull()) {
+        // An opaque raster drawn over white leaves just its own pixels.
+        if (QImage pixels = OpaquePixelsIn32Bits(*graphic); !pixels.isNull()) {
             CheckPictureSize(pixels.width(), pixels.height());
             auto bitmap = NewBitmap32(kNoFill);
             bitmap->SetImage(std::move(pixels));

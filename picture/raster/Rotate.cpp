@@ -4,6 +4,7 @@
 #include "PixelMirror.h"
 #include "PixelRotation.h"
 #include "picture/model/Error.h"
+#include "picture/model/PixelMemory.h"
 
 namespace {
 enum class TurnDirection { Left, Right };
@@ -23,7 +24,7 @@ void TurnBitmap(TBitmap& bitmap, TurnDirection direction)
             converted = source.convertToFormat(QImage::Format_RGB32);
             pixels = &converted;
         }
-        target = QImage(pixels->height(), pixels->width(), pixels->format());
+        target = NewPixelImage(pixels->height(), pixels->width(), pixels->format());
         if (target.isNull())
             throw EPictureError(QStringLiteral("Out of memory for a bitmap of %1x%2")
                                     .arg(pixels->height())

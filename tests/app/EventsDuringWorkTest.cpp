@@ -85,6 +85,9 @@ TEST_P(EventsDuringWork, ListIndexNameStatusPictureAndUndoStoreAgree)
     ArmInterloper(c.interloper);
     switch (c.work) {
     case Work::PageDownLoad:
+        // A picture read ahead shows without letting any event through; this
+        // Page Down reads the file, as it does when nothing was read ahead.
+        Form().ReadAhead().Cancel();
         QTest::keyClick(&Form(), Qt::Key_PageDown);
         ASSERT_EQ(busyWhenItCame, TBusyWith::Loading) << "the interloper came during the load";
         break;

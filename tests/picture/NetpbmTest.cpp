@@ -28,6 +28,15 @@ TEST_P(NetpbmFixture, DecodesAsQtDoes)
     // Samples above 8 bits are rounded to 8; Qt may round the other way.
     const bool wide = name.contains(QLatin1String("16bit")) || name.contains(QLatin1String("maxval"));
     ExpectSameColours(image, expected, name.toStdString(), wide ? 1 : 0);
+    // Read for a 32-bit bitmap, a pixel map gives the same colours in 32 bits
+    // (binary 8-bit samples take a row-at-a-time path of their own).
+    const QImage wider = ReadNetpbm(FileBytes(GetParam()), NetpbmColour::Rgb32);
+    if (name.endsWith(QLatin1String(".ppm"))) {
+        EXPECT_EQ(wider.format(), QImage::Format_RGB32);
+        EXPECT_EQ(wider, image.convertToFormat(QImage::Format_RGB32));
+    } else {
+        EXPECT_EQ(wider, image) << "only pixel maps change their layout";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, NetpbmFixture,

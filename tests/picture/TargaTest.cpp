@@ -173,6 +173,32 @@ INSTANTIATE_TEST_SUITE_P(Depths, TargaWriter,
                                          WriteCase{"rgb32", QImage::Format_RGB32, 10, 32}),
                          [](const testing::TestParamInfo<WriteCase>& info) { return std::string(info.param.name); });
 
+// A picture far larger than the writer's blocks, whose rows are converted
+// one at a time: a 32-bit picture's unused fourth byte, whatever it holds,
+// is stored as opaque alpha, as converting the whole picture would store it.
+TEST(TargaWriter, LargePictureReadsBackWholeAndOpaque)
+{
+    QImage source(701, 503, QImage::Format_RGB32);
+    quint32 state = 99;
+    for (int y = 0; y < source.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(source.scanLine(y));
+        for (int x = 0; x < source.width(); ++x) {
+            state = state * 1664525u + 1013904223u;
+            row[x] = (x / 9 + y) % 5 == 0 ? qRgb(1, 2, 3) & 0x00FFFFFFu : state & 0x7FFFFFFFu;
+        }
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    WriteTga(source, buffer);
+    ASSERT_GT(bytes.size(), 1 << 20) << "several blocks were written";
+    const QImage back = ReadTga(bytes);
+    ASSERT_EQ(back.size(), source.size());
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x)
+            ASSERT_EQ(back.pixel(x, y), source.pixel(x, y) | 0xFF000000u) << x << "," << y;
+}
+
 TEST(TargaGraphic, LoadsThroughItsStreamAndClonesAsItsOwnKind)
 {
     TTargaGraphic graphic;

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "LittleEndianOut.h"
+#include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QList>
@@ -233,7 +234,7 @@ QList<QRgb> PaddedPalette(const DibHeader& h, int size)
 
 QImage NewImage(const DibHeader& h, QImage::Format format)
 {
-    QImage image(static_cast<int>(h.width), static_cast<int>(h.height), format);
+    QImage image = NewPixelImage(static_cast<int>(h.width), static_cast<int>(h.height), format);
     if (image.isNull())
         throw EInvalidGraphic(QStringLiteral("Out of memory for a bitmap of %1x%2").arg(h.width).arg(h.height));
     return image;
