@@ -1,10 +1,44 @@
+#include "CommandLine.h"
+#include "MarkFilesRun.h"
 #include "Program.h"
 #include "StartPlatform.h"
 #include "mark1.h"
 #include "picture/model/PixelMemory.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QGuiApplication>
 #include <QIcon>
+
+#include <cstdio>
+
+namespace {
+[[nodiscard]] QStringList ArgumentsAfterTheProgram(int argc, char* argv[])
+{
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+// Standard error belongs to the batch's own lines: Qt's notes about the
+// session it runs in (no XDG_RUNTIME_DIR on a server) are left out; only its
+// critical and fatal messages pass.
+void QtCriticalMessagesOnly(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "quillopix: %s\n", message.toLocal8Bit().constData());
+}
+
+// Marks files without a window and without a display.
+[[nodiscard]] int MarkFiles(int argc, char* argv[], const TCommandLine& line)
+{
+    qInstallMessageHandler(QtCriticalMessagesOnly);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    return static_cast<int>(RunMarkFiles(line.options, line.inputs, stdout, stderr));
+}
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -12,6 +46,18 @@ int main(int argc, char* argv[])
     // size is read: up to two 24-megapixel pictures' worth of freed memory is
     // kept to be written again, instead of faulting in fresh pages.
     KeepFreedPicturesForReuse(std::size_t{256} << 20);
+
+    const TCommandLine line = ParseCommandLine(ArgumentsAfterTheProgram(argc, argv));
+    switch (line.mode) {
+    case TStartMode::Help:
+        std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TStartMode::BadUsage:
+        std::fprintf(stderr, "quillopix: %s\nTry 'quillopix --help'.\n", line.error.toLocal8Bit().constData());
+        return static_cast<int>(TMarkExit::BadUsage);
+    case TStartMode::Mark: return MarkFiles(argc, argv, line);
+    case TStartMode::Window: break;
+    }
 
     // Placing windows and reading the screen are X11 facilities: X11
     // whenever an X display answers, XWayland under a Wayland session.
@@ -25,5 +71,13 @@ int main(int argc, char* argv[])
 
     TProgram program;
     program.Form1().show();
+    // Files given on the command line (a file manager's "Open with") are
+    // taken as a drop of them.
+    if (!line.inputs.isEmpty()) {
+        QStringList names;
+        for (const QString& input : line.inputs)
+            names << QFileInfo(input).absoluteFilePath();
+        program.Form1().DFTDrop(names);
+    }
     return QApplication::exec();
 }

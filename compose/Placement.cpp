@@ -109,6 +109,12 @@ TRect PlacedRect(const TPlacement& placement, QSize markSize, QSize picture)
     return {left, top, left + w, top + h};
 }
 
+TPlacement PlacementAt(TAnchor anchor, double margin, double width)
+{
+    const TAnchorSides& sides = SidesOf(anchor);
+    return {anchor, sides.across == TSide::Middle ? 0 : margin, sides.down == TSide::Middle ? 0 : margin, width};
+}
+
 QString AnchorName(TAnchor anchor)
 {
     return QString::fromLatin1(SidesOf(anchor).name);

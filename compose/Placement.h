@@ -53,6 +53,11 @@ struct TPlacement {
 // mark or the picture is.
 [[nodiscard]] TRect PlacedRect(const TPlacement& placement, QSize markSize, QSize picture);
 
+// A placement at the anchor with the same margin from each edge the anchor
+// lies on (none across or down where it sits in the middle), both as
+// fractions of the picture's shorter side.
+[[nodiscard]] TPlacement PlacementAt(TAnchor anchor, double margin, double width);
+
 // The anchor's name as typed on a command line ("bottom-right", "centre").
 [[nodiscard]] QString AnchorName(TAnchor anchor);
 // The anchor of a name, case-insensitive; "center" is taken for "centre".

@@ -15,6 +15,7 @@ packages=(
   xvfb xauth openbox xcompmgr x11-utils xdotool xclip fonts-dejavu-core
   qt6-image-formats-plugins libopenjp2-tools
   exiv2 libimage-exiftool-perl   # independent readers of photo metadata
+  appstream                      # validates the AppStream metainfo file
   python3-gi gir1.2-gtk-3.0   # a GTK drag source stands in for a file manager
   # fuzzing
   clang libclang-rt-14-dev

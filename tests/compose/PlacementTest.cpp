@@ -107,6 +107,17 @@ TEST(PlacedRect, NothingForAnEmptyMarkOrPicture)
     EXPECT_TRUE(PlacedRect({TAnchor::Centre, 0, 0, 0}, {10, 10}, {600, 400}).IsEmpty());
 }
 
+TEST(PlacementAt, PutsTheMarginOnlyOnTheEdgesTheAnchorLiesOn)
+{
+    EXPECT_EQ(PlacementAt(TAnchor::BottomRight, 0.03, 0.2), (TPlacement{TAnchor::BottomRight, 0.03, 0.03, 0.2}));
+    EXPECT_EQ(PlacementAt(TAnchor::Bottom, 0.03, 0.2), (TPlacement{TAnchor::Bottom, 0, 0.03, 0.2}));
+    EXPECT_EQ(PlacementAt(TAnchor::Left, 0.03, 0.2), (TPlacement{TAnchor::Left, 0.03, 0, 0.2}));
+    EXPECT_EQ(PlacementAt(TAnchor::Centre, 0.03, 0.2), (TPlacement{TAnchor::Centre, 0, 0, 0.2}));
+    // 3 % of 4000 from the bottom edge, centred across: 1000 x 400 at (2500, 3480).
+    EXPECT_EQ(PlacedRect(PlacementAt(TAnchor::Bottom, 0.03, 0.25), {1500, 600}, {6000, 4000}),
+              (TRect{2500, 3480, 3500, 3880}));
+}
+
 TEST(AnchorNames, ReadBackAsTheirAnchorAndCenterMeansCentre)
 {
     for (TAnchor anchor : {TAnchor::TopLeft, TAnchor::Top, TAnchor::TopRight, TAnchor::Left, TAnchor::Centre,

@@ -1,0 +1,228 @@
+#include "CommandLine.h"
+
+#include <optional>
+
+namespace {
+// Options that take a value, and the switches.
+enum class TOption : std::uint8_t { Mark, Anchor, Margin, Size, Opacity, Key, Jobs, SoftKey, StripMetadata, Help };
+
+struct TOptionName {
+    const char* name;
+    TOption option;
+    bool takesValue;
+};
+
+constexpr TOptionName kOptions[] = {
+    {"--mark", TOption::Mark, true},       {"--anchor", TOption::Anchor, true},
+    {"--margin", TOption::Margin, true},   {"--size", TOption::Size, true},
+    {"--opacity", TOption::Opacity, true}, {"--key", TOption::Key, true},
+    {"--jobs", TOption::Jobs, true},       {"--soft-key", TOption::SoftKey, false},
+    {"--strip-metadata", TOption::StripMetadata, false}, {"--help", TOption::Help, false},
+    {"-h", TOption::Help, false},
+};
+
+[[nodiscard]] const TOptionName* FindOption(const QString& name)
+{
+    for (const TOptionName& o : kOptions)
+        if (name == QLatin1StringView(o.name))
+            return &o;
+    return nullptr;
+}
+
+[[nodiscard]] std::optional<double> Percent(const QString& text, double largest)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value >= 0) || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+[[nodiscard]] std::optional<int> Whole(const QString& text, int smallest, int largest)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok);
+    if (!ok || value < smallest || value > largest)
+        return std::nullopt;
+    return value;
+}
+
+// Takes one option's value into the options; an error text when it is bad.
+[[nodiscard]] QString TakeValue(TOption option, const QString& name, const QString& value, TMarkOptions& options)
+{
+    const auto bad = [&](const char* wanted) {
+        return QStringLiteral("%1 takes %2, not \"%3\"").arg(name, QLatin1StringView(wanted), value);
+    };
+    switch (option) {
+    case TOption::Mark:
+        if (value.isEmpty())
+            return bad("the name of the mark's picture file");
+        options.mark = value;
+        return {};
+    case TOption::Anchor:
+        if (const std::optional<TAnchor> anchor = AnchorFromName(value)) {
+            options.anchor = *anchor;
+            return {};
+        }
+        return bad("top-left, top, top-right, left, centre, right, bottom-left, bottom or bottom-right");
+    case TOption::Margin:
+        if (const std::optional<double> p = Percent(value, 100)) {
+            options.marginPercent = *p;
+            return {};
+        }
+        return bad("a percentage of the picture's shorter side from 0 to 100");
+    case TOption::Size:
+        if (const std::optional<double> p = Percent(value, 1000); p && *p > 0) {
+            options.sizePercent = *p;
+            return {};
+        }
+        return bad("a percentage of the picture's shorter side above 0, up to 1000");
+    case TOption::Opacity:
+        if (const std::optional<int> o = Whole(value, 0, 255)) {
+            options.opacity = *o;
+            return {};
+        }
+        return bad("a whole number from 0 to 255");
+    case TOption::Key:
+        if (value == QLatin1StringView("auto")) {
+            options.key = TKeyChoice::Auto;
+            return {};
+        }
+        if (value == QLatin1StringView("none")) {
+            options.key = TKeyChoice::None;
+            return {};
+        }
+        {
+            bool ok = false;
+            const uint colour = value.toUInt(&ok, 16);
+            if (value.size() == 6 && ok) {
+                options.key = TKeyChoice::Colour;
+                options.keyColour = qRgb(qRed(colour), qGreen(colour), qBlue(colour));
+                return {};
+            }
+        }
+        return bad("auto, none or a colour as six hexadecimal digits, RRGGBB");
+    case TOption::Jobs:
+        if (const std::optional<int> j = Whole(value, 1, 256)) {
+            options.jobs = *j;
+            return {};
+        }
+        return bad("a whole number from 1 to 256");
+    case TOption::SoftKey:
+    case TOption::StripMetadata:
+    case TOption::Help: break;
+    }
+    return {};
+}
+} // namespace
+
+TCommandLine ParseCommandLine(const QStringList& arguments)
+{
+    TCommandLine line;
+    bool help = false;
+    QStringList markOnly; // options given that only a batch takes
+    bool optionsEnded = false;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (optionsEnded || !argument.startsWith(u'-') || argument == QLatin1StringView("-")) {
+            line.inputs << argument;
+            continue;
+        }
+        if (argument == QLatin1StringView("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        const qsizetype equals = argument.indexOf(u'=');
+        const QString name = equals < 0 ? argument : argument.left(equals);
+        const TOptionName* option = FindOption(name);
+        if (!option) {
+            line.mode = TStartMode::BadUsage;
+            line.error = QStringLiteral("unknown option %1").arg(name);
+            return line;
+        }
+        if (option->option == TOption::Help) {
+            help = true;
+            continue;
+        }
+        if (option->option != TOption::Mark)
+            markOnly << name;
+        if (option->option == TOption::SoftKey || option->option == TOption::StripMetadata) {
+            if (equals >= 0) {
+                line.mode = TStartMode::BadUsage;
+                line.error = QStringLiteral("%1 takes no value").arg(name);
+                return line;
+            }
+            (option->option == TOption::SoftKey ? line.options.softKey : line.options.stripMetadata) = true;
+            continue;
+        }
+        QString value;
+        if (equals >= 0) {
+            value = argument.mid(equals + 1);
+        } else if (i + 1 < arguments.size()) {
+            value = arguments[++i];
+        } else {
+            line.mode = TStartMode::BadUsage;
+            line.error = QStringLiteral("%1 needs a value").arg(name);
+            return line;
+        }
+        if (QString error = TakeValue(option->option, name, value, line.options); !error.isEmpty()) {
+            line.mode = TStartMode::BadUsage;
+            line.error = std::move(error);
+            return line;
+        }
+    }
+    if (help) {
+        line.mode = TStartMode::Help;
+        return line;
+    }
+    if (line.options.mark.isEmpty()) {
+        if (!markOnly.isEmpty()) {
+            line.mode = TStartMode::BadUsage;
+            line.error = QStringLiteral("%1 needs --mark").arg(markOnly.first());
+        }
+        return line;
+    }
+    if (line.inputs.isEmpty()) {
+        line.mode = TStartMode::BadUsage;
+        line.error = QStringLiteral("--mark needs files or folders to mark");
+        return line;
+    }
+    line.mode = TStartMode::Mark;
+    return line;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: quillopix [FILE|FOLDER...]\n"
+        "       quillopix --mark MARK [options] FILE|FOLDER...\n"
+        "\n"
+        "Without --mark, the program opens its window with the files, or the pictures\n"
+        "of the first folder, in its file list, as if they had been dropped.\n"
+        "\n"
+        "With --mark, every file (and every picture in each folder) gets the mark,\n"
+        "at full size and upright, in a copy beside it under the first free numbered\n"
+        "name: photo.jpg gives photo[1].jpg. A file keeps its format when it can be\n"
+        "written, else the copy is PNG. The original is never changed. One line per\n"
+        "file goes to standard output, original → copy; errors go to standard error.\n"
+        "\n"
+        "Options:\n"
+        "  --mark MARK          the mark's picture file\n"
+        "  --anchor ANCHOR      top-left, top, top-right, left, centre, right,\n"
+        "                       bottom-left, bottom or bottom-right (default bottom-right)\n"
+        "  --margin PCT         distance from the anchor's edges, in percent of the\n"
+        "                       picture's shorter side (default 3)\n"
+        "  --size PCT           the mark's width, in percent of the picture's shorter\n"
+        "                       side (default 25); the mark keeps its proportions\n"
+        "  --opacity 0-255      the mark's opacity (default 255)\n"
+        "  --key auto|none|RRGGBB\n"
+        "                       the colour left out of the mark: its pixel at (1, 1),\n"
+        "                       none, or this colour (default auto; a mark with its own\n"
+        "                       transparency needs no key)\n"
+        "  --soft-key           fade out colours near the key and clean the edges\n"
+        "  --strip-metadata     keep only the colour profile, no EXIF, IPTC or XMP\n"
+        "  --jobs N             pictures marked at once (default one per core)\n"
+        "  -h, --help           this text\n"
+        "\n"
+        "Exit status: 0 when every file was marked, 1 when any failed, 2 on bad usage.\n");
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The program's command line: without arguments the desktop program; with
+// files or folders the desktop program with them in its file list, as if they
+// had been dropped; with --mark a batch that marks them without any window.
+
+#include "compose/Placement.h"
+
+#include <QRgb>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+enum class TStartMode : std::uint8_t {
+    Window,   // the desktop program, with the inputs (if any) as a drop
+    Help,     // print the usage and exit
+    Mark,     // mark the inputs without a window
+    BadUsage, // print the error and exit with 2
+};
+
+enum class TKeyChoice : std::uint8_t {
+    Auto,   // the mark's key colour, unless it has its own alpha
+    None,   // no colour keyed out
+    Colour, // the given colour keyed out
+};
+
+struct TMarkOptions {
+    QString mark;
+    TAnchor anchor = TAnchor::BottomRight;
+    double marginPercent = 3;  // of the picture's shorter side
+    double sizePercent = 25;   // the mark's width, of the picture's shorter side
+    int opacity = 255;         // 0 to 255
+    TKeyChoice key = TKeyChoice::Auto;
+    QRgb keyColour = 0;
+    bool softKey = false;
+    bool stripMetadata = false;
+    int jobs = 0; // pictures in flight at once; 0: one per core
+};
+
+struct TCommandLine {
+    TStartMode mode = TStartMode::Window;
+    TMarkOptions options;
+    QStringList inputs; // files and folders, as given
+    QString error;      // what is wrong, for BadUsage
+};
+
+// Reads the arguments that follow the program's name. Options take their
+// value as the next argument or after "="; "--" ends the options.
+[[nodiscard]] TCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The text --help prints.
+[[nodiscard]] QString UsageText();

@@ -1,0 +1,124 @@
+#include "MarkFilesRun.h"
+
+#include "FileList.h"
+#include "compose/MarkedCopy.h"
+#include "picture/io/loading_alpha.h"
+#include "picture/model/Error.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+// The files to mark: inputs as given, folders replaced by their pictures.
+[[nodiscard]] QStringList FilesOf(const QStringList& inputs)
+{
+    QStringList files;
+    for (const QString& input : inputs) {
+        if (IsFolder(input))
+            ScanFolder(QFileInfo(input).absoluteFilePath(), files);
+        else
+            files << QFileInfo(input).absoluteFilePath();
+    }
+    return files;
+}
+
+[[nodiscard]] TMarkKey KeyOf(const TMarkOptions& options, const QImage& mark)
+{
+    switch (options.key) {
+    case TKeyChoice::Auto: return KeyFor(mark, true, options.softKey);
+    case TKeyChoice::None: return {};
+    case TKeyChoice::Colour: return {options.softKey ? TKeyMode::Soft : TKeyMode::Exact, options.keyColour};
+    }
+    return {};
+}
+
+void Print(std::FILE* stream, const QString& text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+// One progress line, written over itself: "[#####-----] 5/10".
+[[nodiscard]] QString ProgressBar(qsizetype done, qsizetype count)
+{
+    constexpr int kWidth = 30;
+    const int filled = count > 0 ? static_cast<int>(done * kWidth / count) : kWidth;
+    return QStringLiteral("\r[%1%2] %3/%4").arg(QString(filled, u'#'), QString(kWidth - filled, u'-')).arg(done).arg(count);
+}
+} // namespace
+
+TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, std::FILE* out, std::FILE* err)
+{
+    TMarkJob job;
+    try {
+        job.mark.source = LoadBitmapKeepingAlpha(options.mark)->Image();
+    } catch (const EPictureError& e) {
+        Print(err, QStringLiteral("quillopix: the mark %1 cannot be read: %2\n").arg(options.mark, e.Message()));
+        return TMarkExit::SomeFailed;
+    }
+    if (job.mark.source.isNull()) {
+        Print(err, QStringLiteral("quillopix: the mark %1 holds no picture\n").arg(options.mark));
+        return TMarkExit::SomeFailed;
+    }
+    job.mark.key = KeyOf(options, job.mark.source);
+    job.mark.opacity = options.opacity;
+    job.placement = PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
+    job.keepPhotoData = !options.stripMetadata;
+
+    const QStringList files = FilesOf(inputs);
+    if (files.isEmpty()) {
+        Print(err, QStringLiteral("quillopix: no picture files to mark\n"));
+        return TMarkExit::SomeFailed;
+    }
+    const bool showProgress = ::isatty(::fileno(err)) != 0;
+    const int cores = std::max(1, QThread::idealThreadCount());
+    const auto workers = static_cast<qsizetype>(std::min<qsizetype>(options.jobs > 0 ? options.jobs : cores, files.size()));
+
+    std::atomic<qsizetype> next{0};
+    std::mutex printing;
+    qsizetype done = 0;
+    qsizetype failed = 0;
+    const auto work = [&] {
+        for (qsizetype i = next++; i < files.size(); i = next++) {
+            const QString& file = files[i];
+            QString line;
+            bool ok = false;
+            try {
+                line = QStringLiteral("%1 → %2\n").arg(file, WriteMarkedCopy(file, job));
+                ok = true;
+            } catch (const EPictureError& e) {
+                line = QStringLiteral("quillopix: %1: %2\n").arg(file, e.Message());
+            } catch (const std::bad_alloc&) {
+                line = QStringLiteral("quillopix: %1: not enough memory for this picture\n").arg(file);
+            }
+            const std::lock_guard lock(printing);
+            ++done;
+            if (showProgress)
+                Print(err, QStringLiteral("\r\033[K"));
+            if (ok) {
+                Print(out, line);
+            } else {
+                ++failed;
+                Print(err, line);
+            }
+            if (showProgress)
+                Print(err, ProgressBar(done, files.size()));
+        }
+    };
+    std::vector<std::thread> threads;
+    for (qsizetype t = 1; t < workers; ++t)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& t : threads)
+        t.join();
+    if (showProgress)
+        Print(err, QStringLiteral("\r\033[K"));
+    return failed == 0 ? TMarkExit::AllMarked : TMarkExit::SomeFailed;
+}

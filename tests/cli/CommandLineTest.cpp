@@ -1,0 +1,199 @@
+// The command line, run as a user or a script runs it: marked copies of a
+// folder and of files without a display, the lines it prints, its exit
+// status, and clear refusals of bad options.
+#include "common/ExifTool.h"
+#include "common/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+namespace {
+struct ProgramRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+// Runs the program without a display, as a script on a server would.
+[[nodiscard]] ProgramRun Quillopix(const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("DISPLAY"));
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(QPX_QUILLOPIX), arguments);
+    if (!process.waitForFinished(120000))
+        return {};
+    ProgramRun run;
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.err = QString::fromLocal8Bit(process.readAllStandardError());
+    return run;
+}
+
+[[nodiscard]] QByteArray Bytes(const QString& file)
+{
+    QFile in(file);
+    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+}
+
+[[nodiscard]] bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; }
+
+class CommandLine : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        QImage red(40, 20, QImage::Format_RGB32);
+        red.fill(qRgb(255, 0, 0));
+        ASSERT_TRUE(red.save(Mark()));
+    }
+    [[nodiscard]] QString Folder() const { return dir.filePath(QStringLiteral("shoot")); }
+    [[nodiscard]] QString InFolder(const char* name) const { return Folder() + u'/' + QString::fromLatin1(name); }
+    [[nodiscard]] QString Mark() const { return dir.filePath(QStringLiteral("mark.png")); }
+    void Put(const char* fixture, const char* name) const
+    {
+        ASSERT_TRUE(QFile::copy(TestData(QString::fromLatin1(fixture)), InFolder(name)));
+    }
+
+    QTemporaryDir dir;
+};
+} // namespace
+
+TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
+{
+    Put("photo/photo.jpg", "photo.jpg");      // lying on its side, with metadata
+    Put("photo/upright.png", "upright.png");
+    Put("photo/photo-upright.jpg", "photo[1].jpg"); // a copy of an earlier run
+    Put("photo/photo.tif", "scan.tif");      // not scanned in a folder: given by name
+    QByteArray damaged = Bytes(TestData(QStringLiteral("photo/upright.png")));
+    damaged.truncate(damaged.size() / 2);
+    {
+        QFile out(InFolder("damaged.png"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly) && out.write(damaged) == damaged.size());
+    }
+    QMap<QString, QByteArray> originals;
+    for (const QString& name : QDir(Folder()).entryList(QDir::Files))
+        originals[name] = Bytes(Folder() + u'/' + name);
+
+    const ProgramRun run = Quillopix({QStringLiteral("--mark"), Mark(), QStringLiteral("--margin"), QStringLiteral("0"),
+                               QStringLiteral("--size=25"), QStringLiteral("--key"), QStringLiteral("none"),
+                               QStringLiteral("--jobs"), QStringLiteral("2"), Folder(), InFolder("scan.tif")});
+    EXPECT_EQ(run.exitCode, 1) << "one file failed\n" << run.err.toStdString();
+    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.size(), 4) << run.out.toStdString();
+    for (const QString& expected :
+         {InFolder("photo.jpg") + QStringLiteral(" → ") + InFolder("photo[2].jpg"),
+          InFolder("upright.png") + QStringLiteral(" → ") + InFolder("upright[1].png"),
+          InFolder("photo[1].jpg") + QStringLiteral(" → ") + InFolder("photo[1][1].jpg"),
+          InFolder("scan.tif") + QStringLiteral(" → ") + InFolder("scan[1].png")})
+        EXPECT_TRUE(lines.contains(expected)) << expected.toStdString() << "\n" << run.out.toStdString();
+    EXPECT_TRUE(run.err.contains(InFolder("damaged.png") + QStringLiteral(": "))) << run.err.toStdString();
+
+    for (auto it = originals.cbegin(); it != originals.cend(); ++it)
+        EXPECT_EQ(Bytes(Folder() + u'/' + it.key()), it.value()) << it.key().toStdString() << " was changed";
+    EXPECT_FALSE(QFile::exists(InFolder("damaged[1].png"))) << "nothing is left of a failed copy";
+
+    // Upright, full size, the mark a quarter of the shorter side wide in the corner.
+    const QImage photo(InFolder("photo[2].jpg"));
+    ASSERT_EQ(photo.size(), QSize(64, 96));
+    EXPECT_TRUE(Reddish(photo.pixel(50, 90)));
+    EXPECT_FALSE(Reddish(photo.pixel(44, 90)));
+    const QJsonObject tags = ExifToolTags(InFolder("photo[2].jpg"));
+    EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
+    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 1);
+    EXPECT_EQ(QImage(InFolder("scan[1].png")).size(), QSize(64, 96));
+}
+
+TEST_F(CommandLine, EveryFileMarkedExitsWithZeroAndStripMetadataLeavesTheProfile)
+{
+    Put("photo/photo.jpg", "photo.jpg");
+    Put("photo/upright.png", "upright.png");
+    const ProgramRun run = Quillopix({QStringLiteral("--mark=") + Mark(), QStringLiteral("--anchor"), QStringLiteral("top-left"),
+                               QStringLiteral("--opacity"), QStringLiteral("128"), QStringLiteral("--strip-metadata"),
+                               QStringLiteral("--key=none"), InFolder("photo.jpg"), InFolder("upright.png")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    lines.sort();
+    EXPECT_EQ(lines, (QStringList{InFolder("photo.jpg") + QStringLiteral(" → ") + InFolder("photo[1].jpg"),
+                                  InFolder("upright.png") + QStringLiteral(" → ") + InFolder("upright[1].png")}));
+    EXPECT_TRUE(run.err.isEmpty()) << "no progress bar when standard error is not a terminal";
+    const QJsonObject tags = ExifToolTags(InFolder("photo[1].jpg"));
+    ASSERT_FALSE(tags.isEmpty());
+    EXPECT_FALSE(HasGroup(tags, QStringLiteral("IFD0")));
+    EXPECT_FALSE(HasGroup(tags, QStringLiteral("IPTC")));
+    EXPECT_TRUE(HasGroup(tags, QStringLiteral("ICC_Profile")));
+    // 24 x 16: the mark is 4 x 2 in the top-left corner (3 % of 16 rounds to
+    // no margin), half opaque red over the picture.
+    const QRgb before = QImage(InFolder("upright.png")).pixel(1, 1);
+    const QRgb after = QImage(InFolder("upright[1].png")).pixel(1, 1);
+    const auto blend = [](int mark, int below) { return (mark * 128 + below * 127 + 127) / 255; };
+    EXPECT_NEAR(qRed(after), blend(255, qRed(before)), 3);
+    EXPECT_NEAR(qGreen(after), blend(0, qGreen(before)), 3);
+    EXPECT_NEAR(qBlue(after), blend(0, qBlue(before)), 3);
+    EXPECT_EQ(QImage(InFolder("upright[1].png")).pixel(10, 8), QImage(InFolder("upright.png")).pixel(10, 8));
+}
+
+TEST_F(CommandLine, AMarkThatCannotBeReadMarksNothing)
+{
+    Put("photo/photo.jpg", "photo.jpg");
+    const ProgramRun run = Quillopix({QStringLiteral("--mark"), dir.filePath(QStringLiteral("missing.png")), Folder()});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("missing.png"))) << run.err.toStdString();
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
+}
+
+TEST(CommandLineHelp, PrintsTheUsageAndExitsWithZero)
+{
+    const ProgramRun run = Quillopix({QStringLiteral("--help")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: quillopix"))) << run.out.toStdString();
+    for (const char* option : {"--mark", "--anchor", "--margin", "--size", "--opacity", "--key", "--soft-key",
+                               "--strip-metadata", "--jobs"})
+        EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
+}
+
+struct BadUsageCase {
+    const char* what;
+    QStringList arguments;
+    const char* says;
+};
+
+void PrintTo(const BadUsageCase& c, std::ostream* out) { *out << c.what; }
+
+class BadUsage : public testing::TestWithParam<BadUsageCase> {};
+
+TEST_P(BadUsage, IsRefusedWithAClearMessageAndExitTwo)
+{
+    const ProgramRun run = Quillopix(GetParam().arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_TRUE(run.err.contains(QString::fromLatin1(GetParam().says))) << run.err.toStdString();
+    EXPECT_TRUE(run.out.isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadUsage,
+    testing::Values(
+        BadUsageCase{"unknown option", {"--frobnicate"}, "unknown option --frobnicate"},
+        BadUsageCase{"mark without value", {"--mark"}, "--mark needs a value"},
+        BadUsageCase{"mark without files", {"--mark", "m.png"}, "--mark needs files or folders to mark"},
+        BadUsageCase{"opacity above 255", {"--mark", "m.png", "--opacity", "300", "a.jpg"},
+                     "--opacity takes a whole number from 0 to 255, not \"300\""},
+        BadUsageCase{"unknown anchor", {"--mark", "m.png", "--anchor=south", "a.jpg"}, "--anchor takes top-left"},
+        BadUsageCase{"short key colour", {"--mark", "m.png", "--key", "12345", "a.jpg"}, "--key takes auto, none"},
+        BadUsageCase{"no size", {"--mark", "m.png", "--size", "0", "a.jpg"}, "--size takes a percentage"},
+        BadUsageCase{"margin not a number", {"--mark", "m.png", "--margin", "three", "a.jpg"},
+                     "--margin takes a percentage"},
+        BadUsageCase{"jobs of none", {"--mark", "m.png", "--jobs", "0", "a.jpg"}, "--jobs takes a whole number"},
+        BadUsageCase{"a switch with a value", {"--mark", "m.png", "--soft-key=yes", "a.jpg"},
+                     "--soft-key takes no value"},
+        BadUsageCase{"a batch option without a mark", {"--anchor", "top", "a.jpg"}, "--anchor needs --mark"}),
+    [](const testing::TestParamInfo<BadUsageCase>& info) { return "Case" + std::to_string(info.index); });
