@@ -5,7 +5,7 @@
 // window is busy it refuses drops and ignores commands, so nothing changes the
 // file list, the picture or the undo store under the running command.
 
-enum class TBusyWith { Nothing, Loading, Applying, Capturing };
+enum class TBusyWith { Nothing, Loading, Applying, Capturing, MarkingFiles };
 
 // Sets the state for its lifetime and puts back the one before, on every path.
 class TBusyScope {

@@ -38,6 +38,17 @@ constexpr TOptionName kOptions[] = {
     return value;
 }
 
+// A margin across or down given apart may be negative (a mark hanging over
+// the edge, or left of the centre line).
+[[nodiscard]] std::optional<double> SignedPercent(const QString& text)
+{
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok || !(value >= -1000 && value <= 1000))
+        return std::nullopt;
+    return value;
+}
+
 [[nodiscard]] std::optional<int> Whole(const QString& text, int smallest, int largest)
 {
     bool ok = false;
@@ -65,12 +76,25 @@ constexpr TOptionName kOptions[] = {
             return {};
         }
         return bad("top-left, top, top-right, left, centre, right, bottom-left, bottom or bottom-right");
-    case TOption::Margin:
-        if (const std::optional<double> p = Percent(value, 100)) {
-            options.marginPercent = *p;
-            return {};
+    case TOption::Margin: {
+        const QStringList parts = value.split(u',');
+        if (parts.size() == 1) {
+            if (const std::optional<double> p = Percent(value, 100)) {
+                options.marginPercent = *p;
+                options.marginDownPercent.reset();
+                return {};
+            }
+        } else if (parts.size() == 2) {
+            const std::optional<double> across = SignedPercent(parts[0]);
+            const std::optional<double> down = SignedPercent(parts[1]);
+            if (across && down) {
+                options.marginPercent = *across;
+                options.marginDownPercent = *down;
+                return {};
+            }
         }
-        return bad("a percentage of the picture's shorter side from 0 to 100");
+        return bad("a percentage of the picture's shorter side from 0 to 100, or two as ACROSS,DOWN");
+    }
     case TOption::Size:
         if (const std::optional<double> p = Percent(value, 1000); p && *p > 0) {
             options.sizePercent = *p;
@@ -191,6 +215,16 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     return line;
 }
 
+QString PlacementOptions(const TPlacement& placement, int opacity, const QString& key)
+{
+    const auto percent = [](double fraction) { return QString::number(fraction * 100, 'f', 2); };
+    return QStringLiteral("--anchor %1 --margin %2,%3 --size %4 --opacity %5 --key %6")
+        .arg(AnchorName(placement.anchor), percent(placement.marginX), percent(placement.marginY),
+             percent(placement.width))
+        .arg(opacity)
+        .arg(key);
+}
+
 QString UsageText()
 {
     return QStringLiteral(
@@ -212,6 +246,8 @@ QString UsageText()
         "                       bottom-left, bottom or bottom-right (default bottom-right)\n"
         "  --margin PCT         distance from the anchor's edges, in percent of the\n"
         "                       picture's shorter side (default 3)\n"
+        "  --margin ACROSS,DOWN the two apart; in the middle column or row, the offset\n"
+        "                       of the mark's centre from the picture's centre line\n"
         "  --size PCT           the mark's width, in percent of the picture's shorter\n"
         "                       side (default 25); the mark keeps its proportions\n"
         "  --opacity 0-255      the mark's opacity (default 255)\n"

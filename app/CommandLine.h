@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 enum class TStartMode : std::uint8_t {
     Window,   // the desktop program, with the inputs (if any) as a drop
@@ -28,6 +29,10 @@ struct TMarkOptions {
     QString mark;
     TAnchor anchor = TAnchor::BottomRight;
     double marginPercent = 3;  // of the picture's shorter side
+    // When given ("--margin X,Y"), the margins across and down apart, as a
+    // placement by eye has them; in the middle column or row an offset from
+    // the centre line. Else marginPercent from the anchor's edges.
+    std::optional<double> marginDownPercent;
     double sizePercent = 25;   // the mark's width, of the picture's shorter side
     int opacity = 255;         // 0 to 255
     TKeyChoice key = TKeyChoice::Auto;
@@ -47,6 +52,10 @@ struct TCommandLine {
 // Reads the arguments that follow the program's name. Options take their
 // value as the next argument or after "="; "--" ends the options.
 [[nodiscard]] TCommandLine ParseCommandLine(const QStringList& arguments);
+
+// The options that place a mark as the placement does, for a script:
+// "--anchor bottom-right --margin 3.1,2.8 --size 25 --opacity 180 --key none".
+[[nodiscard]] QString PlacementOptions(const TPlacement& placement, int opacity, const QString& key);
 
 // The text --help prints.
 [[nodiscard]] QString UsageText();

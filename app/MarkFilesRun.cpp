@@ -1,7 +1,7 @@
 #include "MarkFilesRun.h"
 
 #include "FileList.h"
-#include "compose/MarkedCopy.h"
+#include "compose/MarkBatch.h"
 #include "picture/io/loading_alpha.h"
 #include "picture/model/Error.h"
 
@@ -9,9 +9,6 @@
 #include <QThread>
 
 #include <algorithm>
-#include <atomic>
-#include <mutex>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -69,7 +66,10 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
     }
     job.mark.key = KeyOf(options, job.mark.source);
     job.mark.opacity = options.opacity;
-    job.placement = PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
+    job.placement = options.marginDownPercent
+                        ? TPlacement{options.anchor, options.marginPercent / 100, *options.marginDownPercent / 100,
+                                     options.sizePercent / 100}
+                        : PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
     job.keepPhotoData = !options.stripMetadata;
 
     const QStringList files = FilesOf(inputs);
@@ -81,43 +81,23 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
     const int cores = std::max(1, QThread::idealThreadCount());
     const auto workers = static_cast<qsizetype>(std::min<qsizetype>(options.jobs > 0 ? options.jobs : cores, files.size()));
 
-    std::atomic<qsizetype> next{0};
-    std::mutex printing;
     qsizetype done = 0;
     qsizetype failed = 0;
-    const auto work = [&] {
-        for (qsizetype i = next++; i < files.size(); i = next++) {
-            const QString& file = files[i];
-            QString line;
-            bool ok = false;
-            try {
-                line = QStringLiteral("%1 → %2\n").arg(file, WriteMarkedCopy(file, job));
-                ok = true;
-            } catch (const EPictureError& e) {
-                line = QStringLiteral("quillopix: %1: %2\n").arg(file, e.Message());
-            } catch (const std::bad_alloc&) {
-                line = QStringLiteral("quillopix: %1: not enough memory for this picture\n").arg(file);
-            }
-            const std::lock_guard lock(printing);
-            ++done;
-            if (showProgress)
-                Print(err, QStringLiteral("\r\033[K"));
-            if (ok) {
-                Print(out, line);
-            } else {
-                ++failed;
-                Print(err, line);
-            }
-            if (showProgress)
-                Print(err, ProgressBar(done, files.size()));
+    TMarkBatch batch(files, job, static_cast<int>(workers), [&](const TBatchOutcome& outcome) {
+        // One call at a time: the batch reports under its own lock.
+        ++done;
+        if (showProgress)
+            Print(err, QStringLiteral("\r\033[K"));
+        if (outcome.error.isEmpty()) {
+            Print(out, QStringLiteral("%1 → %2\n").arg(outcome.file, outcome.copy));
+        } else {
+            ++failed;
+            Print(err, QStringLiteral("quillopix: %1: %2\n").arg(outcome.file, outcome.error));
         }
-    };
-    std::vector<std::thread> threads;
-    for (qsizetype t = 1; t < workers; ++t)
-        threads.emplace_back(work);
-    work();
-    for (std::thread& t : threads)
-        t.join();
+        if (showProgress)
+            Print(err, ProgressBar(done, files.size()));
+    });
+    batch.Wait();
     if (showProgress)
         Print(err, QStringLiteral("\r\033[K"));
     return failed == 0 ? TMarkExit::AllMarked : TMarkExit::SomeFailed;

@@ -105,6 +105,8 @@ void TForm1::BuildMenu()
     Capture1 = AddItem(QStringLiteral("Apply mark to image"), QKeySequence(Qt::Key_A), true, &TForm1::Capture1Click);
     FullSize1 = AddItem(QStringLiteral("Apply mark at full size"), QKeySequence(Qt::SHIFT | Qt::Key_A), true,
                         &TForm1::FullSize1Click);
+    AllFiles1 = AddItem(QStringLiteral("Apply mark to all files"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                        true, &TForm1::AllFiles1Click);
     Dog1 = AddItem(QStringLiteral("Show/hide mark"), QKeySequence(Qt::Key_M), true, &TForm1::Dog1Click);
     CC1 = AddItem(QStringLiteral("Capture window"), QKeySequence(Qt::Key_W), true, &TForm1::CC1Click);
     Proportional1 =
@@ -181,6 +183,7 @@ void TForm1::ApplyEnablingRules(TPictureRead read)
     Copy1->setEnabled(Resize1->isEnabled());
     Capture1->setEnabled(Resize1->isEnabled() && DOG_Form && DOG_Form->isVisible());
     FullSize1->setEnabled(Capture1->isEnabled());
+    AllFiles1->setEnabled(FullSize1->isEnabled() && !files_.Names().isEmpty() && MarkOnPicture().has_value());
     Pasteimage1->setEnabled(ClipboardHasPicture());
     Replaceimage1->setEnabled(Pasteimage1->isEnabled() && !CurrentFileName().isEmpty());
 }

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QLabel;
@@ -51,6 +52,7 @@ public:
     QAction* Resize1 = nullptr;           // "Resize image"
     QAction* Capture1 = nullptr;          // "Apply mark to image"
     QAction* FullSize1 = nullptr;         // "Apply mark at full size"
+    QAction* AllFiles1 = nullptr;         // "Apply mark to all files"
     QAction* Dog1 = nullptr;              // "Show/hide mark"
     QAction* CC1 = nullptr;               // "Capture window"
     QAction* Proportional1 = nullptr;     // "Proportional view"
@@ -136,6 +138,9 @@ public:
     // Applying the mark and capturing the window.
     void Capture1Click();
     void FullSize1Click();
+    // Marks every file of the list at full size, where the mark lies over
+    // the picture on show, in copies beside them.
+    void AllFiles1Click();
     void CC1Click();
 
 protected:
@@ -150,6 +155,11 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    // Where the mark window lies over the picture on show, in its pixels,
+    // as far as it overlaps the picture's rectangle; nothing when the mark
+    // is hidden or lies beside the picture.
+    [[nodiscard]] std::optional<TRect> MarkOnPicture() const;
+
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TForm1::*handler)());
     void BuildMenu();
     // How the enabling rules look at the picture: through the bitmap

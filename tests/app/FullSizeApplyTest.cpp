@@ -304,3 +304,67 @@ TEST_F(FullSizeApply, KeysPressedInTheMarkWindowActOnTheMainWindow)
     EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 0; }));
     EXPECT_EQ(QApplication::activeWindow(), &Mark()) << "the mark window keeps the focus for the next placement";
 }
+
+[[nodiscard]] static QByteArray FileBytes(const QString& name)
+{
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The batch from the keyboard: every file of the list gets the mark where it
+// lies over the picture on show, relative to each picture's size, in copies
+// beside them; a damaged file is listed and skipped; the picture on show, the
+// undo store and the list stay.
+TEST_F(FullSizeApply, CtrlShiftAMarksEveryFileOfTheListInCopiesAndLeavesThePictureOnShow)
+{
+    const QString folder = dir.filePath(QStringLiteral("shoot"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString a = WritePictureFile(folder + QStringLiteral("/a.png"), SolidImage(600, 400, QColor(90, 110, 130)));
+    const QString b = folder + QStringLiteral("/b.jpg"); // 96 x 64 lying on its side: 64 x 96 upright
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), b));
+    const QString damaged = folder + QStringLiteral("/damaged.png");
+    {
+        QFile out(damaged);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_GT(out.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16)), 0);
+    }
+    const QByteArray aBytes = FileBytes(a);
+    const QByteArray bBytes = FileBytes(b);
+    ASSERT_TRUE(DropFiles(Form(), {a, b, damaged}));
+    ASSERT_EQ(Form().CurrentFileName(), a);
+    const QImage shown = Result();
+    UseRedBlockMark({100, 50});
+    ShowActive();
+    // 600 x 400 at 100 % lies at (100, 100) in the view: the mark at (400, 280)
+    // of the picture, 100 x 50, a quarter of the shorter side wide, 25 % and
+    // 17.5 % of it from the right and bottom edges.
+    PlaceMark({500, 380});
+    XKey("ctrl+shift+a");
+    ASSERT_TRUE(WaitUntil([&] { return !messages->messages.isEmpty(); }, 60000)) << "no summary";
+    const QString summary = messages->messages.last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Marked 2 of 3 files"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(damaged + QStringLiteral(": "))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral(
+        "quillopix --mark MARK --anchor bottom-right --margin 25.00,17.50 --size 25.00 --opacity 255 --key none")))
+        << summary.toStdString();
+
+    const QImage aCopy(folder + QStringLiteral("/a[1].png"));
+    ASSERT_EQ(aCopy.size(), QSize(600, 400));
+    EXPECT_EQ(RedBox(aCopy), QRect(400, 280, 100, 50));
+    // On 64 x 96: 16 x 8, 16 and 11 pixels from the right and bottom edges.
+    const QImage bCopy(folder + QStringLiteral("/b[1].jpg"));
+    ASSERT_EQ(bCopy.size(), QSize(64, 96));
+    const QRect bMark = RedBox(bCopy);
+    EXPECT_LE(std::abs(bMark.left() - 32), 1);
+    EXPECT_LE(std::abs(bMark.top() - 77), 1);
+    EXPECT_LE(std::abs(bMark.right() - 47), 1);
+    EXPECT_LE(std::abs(bMark.bottom() - 84), 1);
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/damaged[1].png")));
+    EXPECT_EQ(FileBytes(a), aBytes);
+    EXPECT_EQ(FileBytes(b), bBytes);
+
+    EXPECT_EQ(Form().CurrentFileName(), a);
+    EXPECT_EQ(Form().FileList(), (QStringList{a, b, damaged}));
+    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(Result(), shown);
+}

@@ -59,7 +59,8 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
     QStringList captions;
     for (QAction* item : Form().TntPopupMenu1->actions())
         captions << item->text();
-    EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size", "Show/hide mark",
+    EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size",
+                                     "Apply mark to all files", "Show/hide mark",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
                                      "Save As...", "Keep photo data"}));
@@ -72,6 +73,7 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
         {Form().Rotateright1, Qt::Key_Right},   {Form().RotateLeft1, Qt::Key_Left},
         {Form().Switch1, Qt::Key_Backspace},    {Form().Resize1, Qt::Key_R},
         {Form().Capture1, Qt::Key_A},           {Form().FullSize1, Qt::SHIFT | Qt::Key_A},
+        {Form().AllFiles1, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
         {Form().Dog1, Qt::Key_M},               {Form().CC1, Qt::Key_W},
         {Form().Proportional1, Qt::Key_P},      {Form().Copy1, Qt::CTRL | Qt::Key_C},
         {Form().Pasteimage1, Qt::CTRL | Qt::Key_V}, {Form().Replaceimage1, QKeySequence()},

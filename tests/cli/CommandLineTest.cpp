@@ -190,6 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsageCase{"unknown anchor", {"--mark", "m.png", "--anchor=south", "a.jpg"}, "--anchor takes top-left"},
         BadUsageCase{"short key colour", {"--mark", "m.png", "--key", "12345", "a.jpg"}, "--key takes auto, none"},
         BadUsageCase{"no size", {"--mark", "m.png", "--size", "0", "a.jpg"}, "--size takes a percentage"},
+        BadUsageCase{"three margins", {"--mark", "m.png", "--margin", "1,2,3", "a.jpg"}, "--margin takes a percentage"},
         BadUsageCase{"margin not a number", {"--mark", "m.png", "--margin", "three", "a.jpg"},
                      "--margin takes a percentage"},
         BadUsageCase{"jobs of none", {"--mark", "m.png", "--jobs", "0", "a.jpg"}, "--jobs takes a whole number"},

@@ -1,0 +1,126 @@
+// "Apply mark to all files": the mark laid where it lies over the picture on
+// show onto every file of the list, at full size, in copies beside them. The
+// files are marked on worker threads while a progress dialog shows how far
+// the batch is; the picture on show, its undo store and the file list stay as
+// they were.
+#include "CommandLine.h"
+#include "Program.h"
+#include "mark1.h"
+
+#include "compose/MarkBatch.h"
+#include "gui/MessageService.h"
+#include "mark/dog.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QThread>
+
+#include <vector>
+
+namespace {
+// The key as the command line names it.
+[[nodiscard]] QString KeyOption(const TMarkKey& key)
+{
+    if (key.mode == TKeyMode::None)
+        return QStringLiteral("none");
+    const QString colour = QStringLiteral("%1").arg(key.colour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
+    return key.mode == TKeyMode::Soft ? colour + QStringLiteral(" --soft-key") : colour;
+}
+
+// "2 min left", "35 s left", from the time the files done took.
+[[nodiscard]] QString TimeLeft(qint64 elapsedMs, qsizetype done, qsizetype count)
+{
+    if (done == 0)
+        return {};
+    const qint64 seconds = (elapsedMs * (count - done) / done + 999) / 1000;
+    return seconds >= 120 ? QStringLiteral("about %1 min left").arg((seconds + 30) / 60)
+                          : QStringLiteral("about %1 s left").arg(seconds);
+}
+
+// The summary: how many were marked, each failure, and the placement as
+// command-line options.
+[[nodiscard]] QString Summary(const std::vector<TBatchOutcome>& outcomes, qsizetype count, bool cancelled,
+                              const TMarkJob& job)
+{
+    qsizetype marked = 0;
+    QStringList failures;
+    for (const TBatchOutcome& outcome : outcomes) {
+        if (outcome.error.isEmpty())
+            ++marked;
+        else
+            failures << QStringLiteral("%1: %2").arg(outcome.file, outcome.error);
+    }
+    QString text = QStringLiteral("Marked %1 of %2 files").arg(marked).arg(count);
+    if (cancelled)
+        text += QStringLiteral(" (cancelled)");
+    if (!failures.isEmpty())
+        text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
+    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
+                .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)));
+    if (!job.keepPhotoData)
+        text += QStringLiteral(" --strip-metadata");
+    return text;
+}
+} // namespace
+
+void TForm1::AllFiles1Click()
+{
+    const std::optional<TRect> target = MarkOnPicture();
+    const QStringList files = files_.Names();
+    if (!target || files.isEmpty())
+        return;
+    const TBitmap& bitmap = BackImage->Picture().Bitmap();
+    TMarkJob job{DOG_Form->MarkForComposing(), PlacementOf(*target, QSize(bitmap.Width(), bitmap.Height())),
+                 KeepPhotoData1->isChecked()};
+
+    const TBusyScope busy(busy_, TBusyWith::MarkingFiles);
+    QProgressDialog progress(this);
+    progress.setWindowTitle(QString::fromLatin1(kApplicationTitle));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setRange(0, static_cast<int>(files.size()));
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    progress.setLabelText(QStringLiteral("Marking file 1 of %1").arg(files.size()));
+    progress.show();
+
+    std::vector<TBatchOutcome> outcomes;
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop waiting;
+    // Calls posted by the workers go to this object; whatever is still queued
+    // when it goes is dropped with it.
+    QObject receiver;
+    {
+        TMarkBatch batch(
+            files, job, std::max(1, QThread::idealThreadCount()),
+            [&](const TBatchOutcome& outcome) {
+                QMetaObject::invokeMethod(
+                    &receiver,
+                    [&, outcome] {
+                        outcomes.push_back(outcome);
+                        const auto done = static_cast<qsizetype>(outcomes.size());
+                        progress.setValue(static_cast<int>(done));
+                        progress.setLabelText(QStringLiteral("Marking file %1 of %2: %3\n%4")
+                                                  .arg(std::min(done + 1, files.size()))
+                                                  .arg(files.size())
+                                                  .arg(QFileInfo(outcome.file).fileName(),
+                                                       TimeLeft(clock.elapsed(), done, files.size())));
+                    },
+                    Qt::QueuedConnection);
+            },
+            [&] { QMetaObject::invokeMethod(&receiver, [&] { waiting.quit(); }, Qt::QueuedConnection); });
+        const QMetaObject::Connection cancel = connect(&progress, &QProgressDialog::canceled, &receiver, [&] {
+            batch.Cancel();
+            progress.setLabelText(QStringLiteral("Finishing the files in progress..."));
+        });
+        waiting.exec();
+        disconnect(cancel);
+        batch.Wait();
+        job.mark.source = QImage(); // the summary needs only the settings
+        progress.close();
+        messages_.ShowMessage(Summary(outcomes, files.size(), batch.Cancelled(), job));
+    }
+}

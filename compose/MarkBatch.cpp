@@ -1,0 +1,53 @@
+#include "MarkBatch.h"
+
+#include "picture/model/Error.h"
+
+#include <algorithm>
+#include <new>
+
+TMarkBatch::TMarkBatch(QStringList files, TMarkJob job, int workers, FileDone fileDone, Finished finished)
+    : files_(std::move(files)), job_(std::move(job)), fileDone_(std::move(fileDone)), finished_(std::move(finished))
+{
+    const auto count = static_cast<int>(std::clamp<qsizetype>(files_.size(), 1, std::max(1, workers)));
+    running_ = count;
+    threads_.reserve(static_cast<std::size_t>(count));
+    for (int t = 0; t < count; ++t)
+        threads_.emplace_back([this] { Work(); });
+}
+
+TMarkBatch::~TMarkBatch()
+{
+    Cancel();
+    Wait();
+}
+
+void TMarkBatch::Wait()
+{
+    for (std::thread& thread : threads_)
+        if (thread.joinable())
+            thread.join();
+}
+
+void TMarkBatch::Work()
+{
+    while (!cancelled_) {
+        const qsizetype index = next_++;
+        if (index >= files_.size())
+            break;
+        TBatchOutcome outcome{index, files_[index], {}, {}};
+        try {
+            outcome.copy = WriteMarkedCopy(outcome.file, job_);
+        } catch (const EPictureError& e) {
+            outcome.error = e.Message();
+        } catch (const std::bad_alloc&) {
+            outcome.error = QStringLiteral("Not enough memory for this picture.");
+        }
+        const std::lock_guard lock(reporting_);
+        if (fileDone_)
+            fileDone_(outcome);
+    }
+    if (--running_ == 0 && finished_) {
+        const std::lock_guard lock(reporting_);
+        finished_();
+    }
+}

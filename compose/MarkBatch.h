@@ -1,0 +1,57 @@
+#pragma once
+// Marked copies of many files on a bounded pool of worker threads: at most one
+// picture in flight per worker, so memory stays bounded whatever the number
+// of files. A file that fails is reported with its reason and the batch goes
+// on. Cancelling begins no further file; the files in flight are finished, so
+// every copy written is whole.
+
+#include "MarkedCopy.h"
+
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+struct TBatchOutcome {
+    qsizetype index = 0; // the file's position in the batch's list
+    QString file;
+    QString copy;  // the name written; empty when the file failed
+    QString error; // why it failed
+};
+
+class TMarkBatch {
+public:
+    // Called on the worker threads, one call at a time.
+    using FileDone = std::function<void(const TBatchOutcome&)>;
+    // Called once, on the last worker to stop, after its last FileDone.
+    using Finished = std::function<void()>;
+
+    // Starts marking at once on `workers` threads (at least one, at most one
+    // per file).
+    TMarkBatch(QStringList files, TMarkJob job, int workers, FileDone fileDone, Finished finished = {});
+    // Cancels and waits for the files in flight.
+    ~TMarkBatch();
+    TMarkBatch(const TMarkBatch&) = delete;
+    TMarkBatch& operator=(const TMarkBatch&) = delete;
+
+    void Cancel() { cancelled_ = true; }
+    [[nodiscard]] bool Cancelled() const { return cancelled_; }
+    // Waits until every worker has stopped.
+    void Wait();
+
+private:
+    void Work();
+
+    const QStringList files_;
+    const TMarkJob job_;
+    const FileDone fileDone_;
+    const Finished finished_;
+    std::atomic<qsizetype> next_{0};
+    std::atomic<bool> cancelled_{false};
+    std::atomic<int> running_{0};
+    std::mutex reporting_;
+    std::vector<std::thread> threads_;
+};
