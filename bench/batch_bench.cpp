@@ -103,10 +103,14 @@ int main(int argc, char** argv)
         const QImage photo = bench::PhotoLike(kWidth, kHeight);
         for (const std::string& p : photos)
             bench::WriteJpegFile(photo, p, 90);
-        QFile out(QString::fromStdString(mark));
-        if (!out.open(QIODevice::WriteOnly))
-            _exit(1);
-        WritePng(AlphaMark(), {}, out);
+        {
+            // Closed before _exit, which runs no destructors.
+            QFile out(QString::fromStdString(mark));
+            if (!out.open(QIODevice::WriteOnly))
+                _exit(1);
+            WritePng(AlphaMark(), {}, out);
+            out.close();
+        }
         _exit(0);
     }
     int status = 0;
