@@ -119,7 +119,6 @@ void TForm1::AllFiles1Click()
         waiting.exec();
         disconnect(cancel);
         batch.Wait();
-        job.mark.source = QImage(); // the summary needs only the settings
         progress.close();
         messages_.ShowMessage(Summary(outcomes, files.size(), batch.Cancelled(), job));
     }

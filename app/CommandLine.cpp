@@ -29,22 +29,13 @@ constexpr TOptionName kOptions[] = {
     return nullptr;
 }
 
-[[nodiscard]] std::optional<double> Percent(const QString& text, double largest)
+// A number within [lowest, highest]; margins given across and down apart may
+// be negative (a mark hanging over an edge, or left of the centre line).
+[[nodiscard]] std::optional<double> Number(const QString& text, double lowest, double highest)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (!ok || !(value >= 0) || value > largest)
-        return std::nullopt;
-    return value;
-}
-
-// A margin across or down given apart may be negative (a mark hanging over
-// the edge, or left of the centre line).
-[[nodiscard]] std::optional<double> SignedPercent(const QString& text)
-{
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok || !(value >= -1000 && value <= 1000))
+    if (!ok || !(value >= lowest && value <= highest))
         return std::nullopt;
     return value;
 }
@@ -79,14 +70,14 @@ constexpr TOptionName kOptions[] = {
     case TOption::Margin: {
         const QStringList parts = value.split(u',');
         if (parts.size() == 1) {
-            if (const std::optional<double> p = Percent(value, 100)) {
+            if (const std::optional<double> p = Number(value, 0, 100)) {
                 options.marginPercent = *p;
                 options.marginDownPercent.reset();
                 return {};
             }
         } else if (parts.size() == 2) {
-            const std::optional<double> across = SignedPercent(parts[0]);
-            const std::optional<double> down = SignedPercent(parts[1]);
+            const std::optional<double> across = Number(parts[0], -1000, 1000);
+            const std::optional<double> down = Number(parts[1], -1000, 1000);
             if (across && down) {
                 options.marginPercent = *across;
                 options.marginDownPercent = *down;
@@ -96,7 +87,7 @@ constexpr TOptionName kOptions[] = {
         return bad("a percentage of the picture's shorter side from 0 to 100, or two as ACROSS,DOWN");
     }
     case TOption::Size:
-        if (const std::optional<double> p = Percent(value, 1000); p && *p > 0) {
+        if (const std::optional<double> p = Number(value, 0, 1000); p && *p > 0) {
             options.sizePercent = *p;
             return {};
         }

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QThread>
 
-#include <algorithm>
 #include <unistd.h>
 #include <vector>
 
@@ -78,12 +77,11 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
         return TMarkExit::SomeFailed;
     }
     const bool showProgress = ::isatty(::fileno(err)) != 0;
-    const int cores = std::max(1, QThread::idealThreadCount());
-    const auto workers = static_cast<qsizetype>(std::min<qsizetype>(options.jobs > 0 ? options.jobs : cores, files.size()));
+    const int workers = options.jobs > 0 ? options.jobs : QThread::idealThreadCount();
 
     qsizetype done = 0;
     qsizetype failed = 0;
-    TMarkBatch batch(files, job, static_cast<int>(workers), [&](const TBatchOutcome& outcome) {
+    TMarkBatch batch(files, job, workers, [&](const TBatchOutcome& outcome) {
         // One call at a time: the batch reports under its own lock.
         ++done;
         if (showProgress)

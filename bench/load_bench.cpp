@@ -25,6 +25,7 @@
 //                        with the time per thousand entries, which stays
 //                        flat when the scan grows linearly.
 #include "BenchSupport.h"
+#include "PhotoFiles.h"
 
 #include "app/FileList.h"
 #include "app/mark1.h"
@@ -51,43 +52,11 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The benchmark's own files are sound, so libjpeg's default error handling
-// (a message and exit) is good enough here.
-void WriteJpeg(const QImage& image, const std::string& path, int quality)
-{
-    const File file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        throw std::runtime_error("cannot create " + path);
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    jpeg_stdio_dest(&cinfo, file.get());
-    cinfo.image_width = static_cast<JDIMENSION>(image.width());
-    cinfo.image_height = static_cast<JDIMENSION>(image.height());
-    cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_BGRX;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(cinfo.next_scanline)));
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-}
-
 // Plain libjpeg-turbo: the file decoded into a new buffer of 32-bit pixels,
 // every row handed to the library at once so it writes straight into them.
 std::unique_ptr<std::uint8_t[]> DecodeWithLibjpeg(const std::string& path)
 {
-    const File file(std::fopen(path.c_str(), "rb"));
+    const bench::File file(std::fopen(path.c_str(), "rb"));
     if (!file)
         throw std::runtime_error("cannot open " + path);
     jpeg_decompress_struct cinfo{};
@@ -171,7 +140,7 @@ int main(int argc, char** argv)
         return 1;
     const QString jpeg = folder.filePath(QStringLiteral("photo.jpg"));
     const std::string jpegPath = jpeg.toStdString();
-    WriteJpeg(bench::PhotoLike(kWidth, kHeight), jpegPath, 90);
+    bench::WriteJpegFile(bench::PhotoLike(kWidth, kHeight), jpegPath, 90);
     std::printf("%dx%d JPEG, quality 90: %lld bytes\n", kWidth, kHeight,
                 static_cast<long long>(QFileInfo(jpeg).size()));
 

@@ -3,7 +3,6 @@
 #include "MarkPlacement.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/io/photo.h"
-#include "picture/io/saving_names.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 

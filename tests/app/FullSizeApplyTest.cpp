@@ -305,11 +305,6 @@ TEST_F(FullSizeApply, KeysPressedInTheMarkWindowActOnTheMainWindow)
     EXPECT_EQ(QApplication::activeWindow(), &Mark()) << "the mark window keeps the focus for the next placement";
 }
 
-[[nodiscard]] static QByteArray FileBytes(const QString& name)
-{
-    QFile file(name);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The batch from the keyboard: every file of the list gets the mark where it
 // lies over the picture on show, relative to each picture's size, in copies

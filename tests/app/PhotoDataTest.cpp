@@ -22,11 +22,6 @@
 namespace {
 const QString kCopyright = QStringLiteral("(c) Jane Roe");
 
-[[nodiscard]] QByteArray Bytes(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 } // namespace
 
 class PhotoData : public ProgramFixtureBase, public testing::Test {
@@ -90,10 +85,10 @@ TEST_F(PhotoData, AMarkedCopyOfAPhotoLyingOnItsSideIsUprightWithTheCameraDateAnd
     EXPECT_EQ(tags[u"ExifIFD:ExifImageWidth"].toInt(), 48);
     EXPECT_EQ(tags[u"ExifIFD:ExifImageHeight"].toInt(), 32);
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
-              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
-    const QByteArray thumbnail = Bytes(TestData(QStringLiteral("photo/thumbnail.jpg")));
+              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
+    const QByteArray thumbnail = FileBytes(TestData(QStringLiteral("photo/thumbnail.jpg")));
     ASSERT_FALSE(thumbnail.isEmpty());
-    EXPECT_FALSE(Bytes(copy).contains(thumbnail)) << "the unmarked thumbnail never travels in a marked copy";
+    EXPECT_FALSE(FileBytes(copy).contains(thumbnail)) << "the unmarked thumbnail never travels in a marked copy";
     EXPECT_EQ(QImage(copy).size(), QSize(48, 32));
 }
 
@@ -127,8 +122,8 @@ TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeAndData)
     EXPECT_EQ(tags[u"ExifIFD:ExifImageWidth"].toInt(), 64);
     EXPECT_EQ(tags[u"ExifIFD:ExifImageHeight"].toInt(), 96);
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
-              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
-    EXPECT_FALSE(Bytes(copy).contains(Bytes(TestData(QStringLiteral("photo/thumbnail.jpg")))));
+              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
+    EXPECT_FALSE(FileBytes(copy).contains(FileBytes(TestData(QStringLiteral("photo/thumbnail.jpg")))));
     EXPECT_EQ(QImage(copy).size(), QSize(64, 96));
 }
 
@@ -147,7 +142,7 @@ TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
     const QJsonObject tags = ExifToolTags(dir.filePath(QStringLiteral("photo[1].jpg")));
     ASSERT_FALSE(tags.isEmpty());
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
-              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
+              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
     for (const char* group : {"IFD0", "ExifIFD", "GPS", "IFD1", "IPTC", "XMP-dc", "XMP-xmp"})
         EXPECT_FALSE(HasGroup(tags, QString::fromLatin1(group))) << group << " left in the copy";
 }

@@ -39,11 +39,6 @@ struct ProgramRun {
     return run;
 }
 
-[[nodiscard]] QByteArray Bytes(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 [[nodiscard]] bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; }
 
@@ -74,7 +69,7 @@ TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
     Put("photo/upright.png", "upright.png");
     Put("photo/photo-upright.jpg", "photo[1].jpg"); // a copy of an earlier run
     Put("photo/photo.tif", "scan.tif");      // not scanned in a folder: given by name
-    QByteArray damaged = Bytes(TestData(QStringLiteral("photo/upright.png")));
+    QByteArray damaged = FileBytes(TestData(QStringLiteral("photo/upright.png")));
     damaged.truncate(damaged.size() / 2);
     {
         QFile out(InFolder("damaged.png"));
@@ -82,7 +77,7 @@ TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
     }
     QMap<QString, QByteArray> originals;
     for (const QString& name : QDir(Folder()).entryList(QDir::Files))
-        originals[name] = Bytes(Folder() + u'/' + name);
+        originals[name] = FileBytes(Folder() + u'/' + name);
 
     const ProgramRun run = Quillopix({QStringLiteral("--mark"), Mark(), QStringLiteral("--margin"), QStringLiteral("0"),
                                QStringLiteral("--size=25"), QStringLiteral("--key"), QStringLiteral("none"),
@@ -99,7 +94,7 @@ TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
     EXPECT_TRUE(run.err.contains(InFolder("damaged.png") + QStringLiteral(": "))) << run.err.toStdString();
 
     for (auto it = originals.cbegin(); it != originals.cend(); ++it)
-        EXPECT_EQ(Bytes(Folder() + u'/' + it.key()), it.value()) << it.key().toStdString() << " was changed";
+        EXPECT_EQ(FileBytes(Folder() + u'/' + it.key()), it.value()) << it.key().toStdString() << " was changed";
     EXPECT_FALSE(QFile::exists(InFolder("damaged[1].png"))) << "nothing is left of a failed copy";
 
     // Upright, full size, the mark a quarter of the shorter side wide in the corner.

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <cmath>
+#include <gtest/gtest.h>
 
 QString TestData(const QString& relative) { return QStringLiteral(QPX_TEST_DATA "/") + relative; }
 
@@ -54,4 +56,11 @@ QImage PhotoLikeImage(int width, int height, QImage::Format format, PhotoTexture
         }
     }
     return format == QImage::Format_RGB32 ? image : image.convertToFormat(format);
+}
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the test suites.
 
+#include <QByteArray>
 #include <QImage>
 #include <QString>
 #include <QTemporaryDir>
@@ -9,6 +10,9 @@
 
 // A fixture file under tests/data.
 [[nodiscard]] QString TestData(const QString& relative);
+
+// A file's whole contents; the test fails when it cannot be read.
+[[nodiscard]] QByteArray FileBytes(const QString& path);
 
 // Runs events until pred holds or the timeout passes; returns pred's last answer.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);

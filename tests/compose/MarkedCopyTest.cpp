@@ -15,11 +15,6 @@
 #include <ostream>
 
 namespace {
-[[nodiscard]] QByteArray Bytes(const QString& file)
-{
-    QFile in(file);
-    return in.open(QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-}
 
 // An opaque red block, unkeyed, a quarter of the shorter side wide, in the
 // bottom-right corner.
@@ -51,11 +46,11 @@ TEST_P(MarkedCopyOf, AFileIsUprightMarkedInTheCornerAndWrittenBesideIt)
     QTemporaryDir dir;
     const QString original = dir.filePath(QString::fromLatin1(c.name));
     ASSERT_TRUE(QFile::copy(TestData(QString::fromLatin1(c.fixture)), original));
-    const QByteArray before = Bytes(original);
+    const QByteArray before = FileBytes(original);
 
     const QString copy = WriteMarkedCopy(original, RedBlockInTheCorner());
     EXPECT_EQ(copy, dir.filePath(QString::fromLatin1(c.copy)));
-    EXPECT_EQ(Bytes(original), before) << "the original is never written";
+    EXPECT_EQ(FileBytes(original), before) << "the original is never written";
 
     const QImage marked(copy);
     ASSERT_EQ(marked.size(), c.size);
@@ -86,10 +81,10 @@ TEST(MarkedCopy, TakesTheFirstFreeNumberAndLeavesATakenOneAlone)
     ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), original));
     const QString taken = dir.filePath(QStringLiteral("photo[1].jpg"));
     ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo-upright.jpg")), taken));
-    const QByteArray takenBytes = Bytes(taken);
+    const QByteArray takenBytes = FileBytes(taken);
 
     EXPECT_EQ(WriteMarkedCopy(original, RedBlockInTheCorner()), dir.filePath(QStringLiteral("photo[2].jpg")));
-    EXPECT_EQ(Bytes(taken), takenBytes);
+    EXPECT_EQ(FileBytes(taken), takenBytes);
     // A TIFF and a PNG of the same name both give PNG copies: each its own.
     const QString tiff = dir.filePath(QStringLiteral("photo.tif"));
     const QString png = dir.filePath(QStringLiteral("photo.png"));
@@ -116,7 +111,7 @@ TEST(MarkedCopy, CarriesThePhotosDataOrWithoutKeepingItOnlyItsProfile)
     const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job));
     ASSERT_FALSE(stripped.isEmpty());
     EXPECT_EQ(ExifToolBinary(stripped, QStringLiteral("ICC_Profile:ICC_Profile")),
-              Bytes(TestData(QStringLiteral("photo/profile.icc"))));
+              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
     for (const char* group : {"IFD0", "ExifIFD", "GPS", "IPTC", "XMP-dc"})
         EXPECT_FALSE(HasGroup(stripped, QString::fromLatin1(group))) << group;
 }
@@ -125,7 +120,7 @@ TEST(MarkedCopy, AFileThatFailsLeavesNothingBehind)
 {
     QTemporaryDir dir;
     const QString damaged = dir.filePath(QStringLiteral("damaged.png"));
-    QByteArray png = Bytes(TestData(QStringLiteral("photo/upright.png")));
+    QByteArray png = FileBytes(TestData(QStringLiteral("photo/upright.png")));
     png.truncate(png.size() / 2);
     {
         QFile out(damaged);

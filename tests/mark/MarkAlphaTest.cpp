@@ -75,17 +75,7 @@ protected:
         file = temp.filePath(QStringLiteral("logo.png"));
         WriteAlphaPng(file, AlphaMarkPixels());
     }
-    void ShowBackdrop()
-    {
-        backdrop.setWindowTitle(QStringLiteral("Backdrop"));
-        QPalette pal = backdrop.palette();
-        pal.setColor(QPalette::Window, QColor::fromRgb(kBackdrop));
-        backdrop.setPalette(pal);
-        backdrop.setAutoFillBackground(true);
-        backdrop.setGeometry(100, 100, 800, 500);
-        backdrop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    }
+    void ShowBackdrop() { ShowBackdropWindow(backdrop, kBackdrop); }
     [[nodiscard]] QImage Shown() const { return form->dog_image1->Picture().Bitmap().Image(); }
 
     QString file;

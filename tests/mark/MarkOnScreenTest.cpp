@@ -40,17 +40,7 @@ protected:
 class MarkOnScreen : public MarkWindowFixture, public testing::Test {
 protected:
     void SetUp() override { Create(); }
-    void ShowBackdrop()
-    {
-        backdrop.setWindowTitle(QStringLiteral("Backdrop"));
-        QPalette pal = backdrop.palette();
-        pal.setColor(QPalette::Window, QColor::fromRgb(kBackdrop));
-        backdrop.setPalette(pal);
-        backdrop.setAutoFillBackground(true);
-        backdrop.setGeometry(100, 100, 800, 500);
-        backdrop.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
-    }
+    void ShowBackdrop() { ShowBackdropWindow(backdrop, kBackdrop); }
     Backdrop backdrop;
 };
 

@@ -5,6 +5,21 @@
 #include "picture/raster/raster.h"
 
 #include <QDir>
+#include <QPalette>
+#include <QTest>
+#include <gtest/gtest.h>
+
+void ShowBackdropWindow(QWidget& backdrop, QRgb colour)
+{
+    backdrop.setWindowTitle(QStringLiteral("Backdrop"));
+    QPalette pal = backdrop.palette();
+    pal.setColor(QPalette::Window, QColor::fromRgb(colour));
+    backdrop.setPalette(pal);
+    backdrop.setAutoFillBackground(true);
+    backdrop.setGeometry(100, 100, 800, 500);
+    backdrop.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&backdrop));
+}
 
 MarkWindowFixture::MarkWindowFixture()
 {

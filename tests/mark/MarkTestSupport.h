@@ -13,6 +13,10 @@
 #include <QTemporaryDir>
 #include <memory>
 
+// Shows a plain window of one colour at (100, 100), 800 x 500, for the mark
+// window to be seen over, and waits until it is exposed.
+void ShowBackdropWindow(QWidget& backdrop, QRgb colour);
+
 class MarkWindowFixture {
 protected:
     MarkWindowFixture();

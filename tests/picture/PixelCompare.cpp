@@ -43,9 +43,3 @@ int MaxChannelDifference(const QImage& a, const QImage& b)
     return worst;
 }
 
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    return file.readAll();
-}

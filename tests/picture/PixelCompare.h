@@ -1,6 +1,8 @@
 #pragma once
 // Pixel comparisons for the reader tests.
 
+#include "common/TestSupport.h"
+
 #include <QImage>
 #include <QString>
 
@@ -13,5 +15,3 @@ class TGraphic;
 // The largest difference of one colour channel between two pictures, or -1
 // when their sizes differ.
 [[nodiscard]] int MaxChannelDifference(const QImage& a, const QImage& b);
-// The file's bytes (the test fails when it cannot be read).
-[[nodiscard]] QByteArray FileBytes(const QString& path);
