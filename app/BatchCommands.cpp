@@ -5,11 +5,11 @@
 // they were.
 #include "CommandLine.h"
 #include "Program.h"
-#include "mark1.h"
+#include "MainWindow.h"
 
 #include "compose/MarkBatch.h"
 #include "gui/MessageService.h"
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -65,15 +65,15 @@ namespace {
 }
 } // namespace
 
-void TForm1::AllFiles1Click()
+void TMainWindow::ApplyMarkToAllFiles()
 {
     const std::optional<TRect> target = MarkOnPicture();
     const QStringList files = files_.Names();
     if (!target || files.isEmpty())
         return;
-    const TBitmap& bitmap = BackImage->Picture().Bitmap();
-    TMarkJob job{DOG_Form->MarkForComposing(), PlacementOf(*target, QSize(bitmap.Width(), bitmap.Height())),
-                 KeepPhotoData1->isChecked()};
+    const TBitmap& bitmap = View->Picture().Bitmap();
+    TMarkJob job{markWindow_->MarkForComposing(), PlacementOf(*target, QSize(bitmap.Width(), bitmap.Height())),
+                 KeepPhotoDataItem->isChecked()};
 
     const TBusyScope busy(busy_, TBusyWith::MarkingFiles);
     QProgressDialog progress(this);

@@ -1,5 +1,5 @@
 // Applying the mark from the screen, and capturing the view.
-#include "mark1.h"
+#include "MainWindow.h"
 
 #include "ScreenGrab.h"
 #include "picture/raster/raster.h"
@@ -11,25 +11,25 @@ namespace {
 constexpr int kGrabPauseMs = 500;
 } // namespace
 
-void TForm1::Capture1Click()
+void TMainWindow::ApplyMarkToImage()
 {
     // The pause lets events through; drops and commands wait until the grab
     // has become the picture.
     const TBusyScope applying(busy_, TBusyWith::Applying);
-    TPicture& picture = BackImage->Picture();
-    BList.Push(picture.Bitmap(), kUndoEntryName, 0);
-    if (BackImage->Proportional()) {
-        const TRect r = BackImage->ViewRect();
+    TPicture& picture = View->Picture();
+    UndoStore.Push(picture.Bitmap(), kUndoEntryName, 0);
+    if (View->Proportional()) {
+        const TRect r = View->ViewRect();
         TBitmap grab;
         PauseForRepaints(kGrabPauseMs);
-        GrabScreenRect(ClientRectToScreen(*BackImage, r), grab);
+        GrabScreenRect(ClientRectToScreen(*View, r), grab);
         picture.Bitmap().Assign(grab);
         return;
     }
     // The view's area: the client area above the status line.
     const TRect client{0, 0, width(), height()};
-    const TRect viewArea = SubtractRect(client, TRect::FromQRect(SB1->geometry()));
-    const TRect view = BackImage->ViewRect();
+    const TRect viewArea = SubtractRect(client, TRect::FromQRect(StatusBar->geometry()));
+    const TRect view = View->ViewRect();
     const TRect r = IntersectRect(viewArea, view);
     TBitmap grab;
     PauseForRepaints(kGrabPauseMs);
@@ -38,25 +38,25 @@ void TForm1::Capture1Click()
     const int dy = std::min(view.Top, 0);
     ResizeGraphicToRect(picture.Bitmap(), view, TResampleFilter::Halftone);
     if (!grab.Empty())
-        BackImage->GetCanvas().Draw(-dx, -dy, grab);
-    BackImage->ResetZoom();
-    TntFormResize();
+        View->GetCanvas().Draw(-dx, -dy, grab);
+    View->ResetZoom();
+    UpdateCaption();
 }
 
-void TForm1::CC1Click()
+void TMainWindow::CaptureWindow()
 {
     const TBusyScope capturing(busy_, TBusyWith::Capturing);
-    TPicture& picture = BackImage->Picture();
-    BList.Push(picture.Bitmap(), kUndoEntryName, 0);
+    TPicture& picture = View->Picture();
+    UndoStore.Push(picture.Bitmap(), kUndoEntryName, 0);
     // The window's own drawing of the view's area: the picture at its zoom and
     // offsets with the window colour around it; nothing above the window.
-    const QRect area = BackImage->geometry();
+    const QRect area = View->geometry();
     QImage drawn = this->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
     if (drawn.size() != area.size())
         drawn = drawn.scaled(area.size()); // a scaled screen draws at device pixels
     TBitmap grab;
     grab.SetImage(std::move(drawn));
     picture.Bitmap().Assign(grab);
-    BackImage->ResetView();
-    TntFormResize();
+    View->ResetView();
+    UpdateCaption();
 }

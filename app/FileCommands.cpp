@@ -1,5 +1,5 @@
 // File list and navigation: dropped files and folders, and the page keys.
-#include "mark1.h"
+#include "MainWindow.h"
 
 #include "FileList.h"
 #include "picture/io/photo.h"
@@ -61,16 +61,16 @@ void ChooseDropAction(QDropEvent* event)
 }
 } // namespace
 
-void TForm1::DFTDrop(QStringList names)
+void TMainWindow::DropFiles(QStringList names)
 {
     readAhead_.Cancel();
     const std::optional<QString> first = files_.Drop(names);
-    BList.Clear();
+    UndoStore.Clear();
     if (first)
         LoadPictureFile(*first);
 }
 
-void TForm1::LoadPictureFile(QString fileName)
+void TMainWindow::LoadPictureFile(QString fileName)
 {
     const TBusyScope loading(busy_, TBusyWith::Loading);
     // A picture read ahead shows at once; anything else takes long enough
@@ -81,7 +81,7 @@ void TForm1::LoadPictureFile(QString fileName)
     files_.LoadStarted();
     photoMetadata_ = {};
     SetStatusLine();
-    TTntPicture& picture = BackImage->Picture();
+    TPictureFile& picture = View->Picture();
     picture.SetGraphic(nullptr);
     // What was read ahead for another name, or from a file changed since,
     // is dropped here.
@@ -103,12 +103,12 @@ void TForm1::LoadPictureFile(QString fileName)
     photoMetadata_ = std::move(photo->metadata);
     SetStatusLine();
     picture.TakeGraphic(std::move(photo->bitmap));
-    BackImage->ResetView();
-    TntFormResize();
+    View->ResetView();
+    UpdateCaption();
     ReadNextAhead();
 }
 
-void TForm1::ReadNextAhead()
+void TMainWindow::ReadNextAhead()
 {
     const int next = files_.Index() + 1;
     if (next >= files_.Names().size()) {
@@ -116,13 +116,13 @@ void TForm1::ReadNextAhead()
         return;
     }
     // The next photo of a folder is most likely as large as the one on show.
-    const TTntPicture& shown = BackImage->Picture();
+    const TPictureFile& shown = View->Picture();
     const auto expected = static_cast<std::uint64_t>(std::max(0, shown.Width())) *
                           static_cast<std::uint64_t>(std::max(0, shown.Height())) * 4;
     readAhead_.Start(files_.Names().at(next), expected);
 }
 
-void TForm1::TntFormKeyDown(int key, Qt::KeyboardModifiers shift)
+void TMainWindow::StepThroughFiles(int key, Qt::KeyboardModifiers shift)
 {
     if (const std::optional<QString> next = files_.Step(key, shift))
         LoadPictureFile(*next);
@@ -130,7 +130,7 @@ void TForm1::TntFormKeyDown(int key, Qt::KeyboardModifiers shift)
 
 // While the window is busy a drag is refused, and the drag cursor shows that
 // nothing can be dropped.
-void TForm1::dragEnterEvent(QDragEnterEvent* event)
+void TMainWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (busy_ == TBusyWith::Nothing && AcceptableDrop(event))
         ChooseDropAction(event);
@@ -138,7 +138,7 @@ void TForm1::dragEnterEvent(QDragEnterEvent* event)
         event->ignore();
 }
 
-void TForm1::dragMoveEvent(QDragMoveEvent* event)
+void TMainWindow::dragMoveEvent(QDragMoveEvent* event)
 {
     if (busy_ == TBusyWith::Nothing && AcceptableDrop(event))
         ChooseDropAction(event);
@@ -146,7 +146,7 @@ void TForm1::dragMoveEvent(QDragMoveEvent* event)
         event->ignore();
 }
 
-void TForm1::dropEvent(QDropEvent* event)
+void TMainWindow::dropEvent(QDropEvent* event)
 {
     QStringList names = LocalFilesOf(event->mimeData());
     if (busy_ != TBusyWith::Nothing || !(event->possibleActions() & (Qt::CopyAction | Qt::LinkAction)) ||
@@ -155,5 +155,5 @@ void TForm1::dropEvent(QDropEvent* event)
         return;
     }
     ChooseDropAction(event);
-    dispatch_.Run([this, &names] { DFTDrop(std::move(names)); });
+    dispatch_.Run([this, &names] { DropFiles(std::move(names)); });
 }

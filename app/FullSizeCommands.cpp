@@ -1,39 +1,38 @@
 // Applying the mark at full size: the mark composed into the picture's own
 // pixels by calculation, where the mark window shows it over the view.
-#include "mark1.h"
+#include "MainWindow.h"
 
 #include "compose/Compositor.h"
 #include "compose/MarkPlacement.h"
 #include "gui/MessageService.h"
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 namespace {
 const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over the picture.");
 } // namespace
 
-std::optional<TRect> TForm1::MarkOnPicture() const
+std::optional<TRect> TMainWindow::MarkOnPicture() const
 {
-    if (!DOG_Form || !DOG_Form->isVisible())
+    if (!markWindow_ || !markWindow_->isVisible())
         return std::nullopt;
-    const TBitmap& bitmap = BackImage->Picture().Bitmap();
+    const TBitmap& bitmap = View->Picture().Bitmap();
     if (bitmap.Empty())
         return std::nullopt;
     // The mark's rectangle on the screen, in the view's coordinates, then in
     // the picture's pixels through the view's placement of the picture.
-    const QRect onScreen = DOG_Form->MarkScreenRect();
-    const QRect inView(BackImage->mapFromGlobal(onScreen.topLeft()), onScreen.size());
-    const TRect target =
-        ViewRectToPicture(TRect::FromQRect(inView), BackImage->ViewRect(), bitmap.Width(), bitmap.Height());
+    const QRect onScreen = markWindow_->MarkScreenRect();
+    const QRect inView(View->mapFromGlobal(onScreen.topLeft()), onScreen.size());
+    const TRect target = ViewRectToPicture(TRect::FromQRect(inView), View->ViewRect(), bitmap.Width(), bitmap.Height());
     if (PartOnPicture(target, bitmap.Width(), bitmap.Height()).IsEmpty())
         return std::nullopt;
     return target;
 }
 
-void TForm1::FullSize1Click()
+void TMainWindow::ApplyMarkAtFullSize()
 {
-    if (!DOG_Form || !DOG_Form->isVisible())
+    if (!markWindow_ || !markWindow_->isVisible())
         return;
-    TBitmap& bitmap = BackImage->Picture().Bitmap();
+    TBitmap& bitmap = View->Picture().Bitmap();
     if (bitmap.Empty())
         return;
     const std::optional<TRect> target = MarkOnPicture();
@@ -41,9 +40,9 @@ void TForm1::FullSize1Click()
         messages_.ShowMessage(kMarkBesideThePicture);
         return;
     }
-    QImage marked = ComposedPicture(bitmap.Image(), DOG_Form->MarkForComposing(), *target);
+    QImage marked = ComposedPicture(bitmap.Image(), markWindow_->MarkForComposing(), *target);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.
-    BList.Push(bitmap, kUndoEntryName, 0);
+    UndoStore.Push(bitmap, kUndoEntryName, 0);
     bitmap.SetImage(std::move(marked));
 }

@@ -1,32 +1,32 @@
 // Showing, hiding and focusing the mark window, and the keys it passes on.
-#include "mark1.h"
+#include "MainWindow.h"
 
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 #include <QAction>
 
-void TForm1::Dog1Click()
+void TMainWindow::ShowOrHideMark()
 {
-    if (!DOG_Form)
+    if (!markWindow_)
         return;
-    DOG_Form->setVisible(!DOG_Form->isVisible());
+    markWindow_->setVisible(!markWindow_->isVisible());
     // A mark window whose top-left corner lies outside the main window comes
     // to 50 pixels right of and below the main window's corner, on hiding as
     // well as on showing. A corner on the right or bottom edge is outside.
     const QRect bounds = frameGeometry();
-    if (!bounds.contains(DOG_Form->pos()))
-        DOG_Form->move(bounds.left() + 50, bounds.top() + 50);
+    if (!bounds.contains(markWindow_->pos()))
+        markWindow_->move(bounds.left() + 50, bounds.top() + 50);
 }
 
-void TForm1::Switch1Click()
+void TMainWindow::SwitchToMarkWindow()
 {
-    if (!DOG_Form || !DOG_Form->isVisible())
+    if (!markWindow_ || !markWindow_->isVisible())
         return;
-    DOG_Form->raise();
-    DOG_Form->activateWindow();
+    markWindow_->raise();
+    markWindow_->activateWindow();
 }
 
-void TForm1::KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers)
+void TMainWindow::KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers)
 {
     const QKeySequence pressed(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
     for (QAction* item : actions())
@@ -34,5 +34,5 @@ void TForm1::KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers)
             item->trigger(); // runs through the dispatch, and only while enabled
             return;
         }
-    RunUnlessBusy([&] { TntFormKeyDown(key, modifiers); });
+    RunUnlessBusy([&] { StepThroughFiles(key, modifiers); });
 }

@@ -1,27 +1,27 @@
 // The picture commands: zoom, pan, fit, resize, rotate, undo, clipboard,
 // clear, background colour. Saving has a file of its own.
-#include "mark1.h"
+#include "MainWindow.h"
 
 #include "gui/ClipboardPicture.h"
 #include "picture/raster/raster.h"
 
 #include <QColorDialog>
 
-void TForm1::Inflate1Click()
+void TMainWindow::ZoomIn()
 {
-    if (!BackImage->Proportional())
-        BackImage->ZoomBy(1);
-    TntFormResize();
+    if (!View->Proportional())
+        View->ZoomBy(1);
+    UpdateCaption();
 }
 
-void TForm1::Deflate1Click()
+void TMainWindow::ZoomOut()
 {
-    if (!BackImage->Proportional())
-        BackImage->ZoomBy(-1);
-    TntFormResize();
+    if (!View->Proportional())
+        View->ZoomBy(-1);
+    UpdateCaption();
 }
 
-void TForm1::TntFormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)
+void TMainWindow::ZoomByWheel(Qt::KeyboardModifiers shift, int wheelDelta)
 {
     // A sideways wheel or swipe has no vertical turn and does nothing, with
     // Ctrl held or not.
@@ -29,12 +29,12 @@ void TForm1::TntFormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta)
         return;
     // A turn towards the user zooms in; the item runs only while enabled.
     if (wheelDelta <= 0)
-        Inflate1->trigger();
+        ZoomInItem->trigger();
     else
-        Deflate1->trigger();
+        ZoomOutItem->trigger();
 }
 
-void TForm1::BackImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
+void TMainWindow::StartPanning(Qt::MouseButton button, Qt::KeyboardModifiers, int x, int y)
 {
     if (button != Qt::LeftButton)
         return;
@@ -42,73 +42,73 @@ void TForm1::BackImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, i
     Dragging = true;
 }
 
-void TForm1::BackImageMouseMove(Qt::KeyboardModifiers, int x, int y)
+void TMainWindow::Pan(Qt::KeyboardModifiers, int x, int y)
 {
     if (!Dragging)
         return;
-    BackImage->ScrollHorz(x - LastMousePos.X);
-    BackImage->ScrollVert(y - LastMousePos.Y);
+    View->ScrollHorz(x - LastMousePos.X);
+    View->ScrollVert(y - LastMousePos.Y);
     LastMousePos = {x, y};
 }
 
-void TForm1::BackImageMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Dragging = false; }
+void TMainWindow::StopPanning(Qt::MouseButton, Qt::KeyboardModifiers, int, int) { Dragging = false; }
 
-void TForm1::Proportional1Click()
+void TMainWindow::ToggleProportionalView()
 {
-    if (BackImage->Picture().Bitmap().Empty())
+    if (View->Picture().Bitmap().Empty())
         return;
-    if (BackImage->Proportional()) {
-        BackImage->SetProportional(false);
-        BackImage->ResetZoom();
+    if (View->Proportional()) {
+        View->SetProportional(false);
+        View->ResetZoom();
     } else {
-        BackImage->SetProportional(true);
-        BackImage->ResetOffsets();
+        View->SetProportional(true);
+        View->ResetOffsets();
     }
-    TntFormResize();
+    UpdateCaption();
 }
 
-void TForm1::BackImageDblClick() { Proportional1Click(); }
+void TMainWindow::ToggleProportionalByDoubleClick() { ToggleProportionalView(); }
 
-void TForm1::Resize1Click()
+void TMainWindow::ResizeImage()
 {
-    TBitmap& picture = BackImage->Picture().Bitmap();
-    BList.Push(picture, kUndoEntryName, 0);
-    ResizeGraphicToRect(picture, BackImage->ViewRect(), TResampleFilter::Halftone);
-    BackImage->ResetZoom();
-    TntFormResize();
+    TBitmap& picture = View->Picture().Bitmap();
+    UndoStore.Push(picture, kUndoEntryName, 0);
+    ResizeGraphicToRect(picture, View->ViewRect(), TResampleFilter::Halftone);
+    View->ResetZoom();
+    UpdateCaption();
 }
 
-void TForm1::Rotateright1Click()
+void TMainWindow::RotateRight()
 {
-    TBitmap& picture = BackImage->Picture().Bitmap();
+    TBitmap& picture = View->Picture().Bitmap();
     if (!picture.Empty())
         RotateBitmapRight(picture);
 }
 
-void TForm1::RotateLeft1Click()
+void TMainWindow::RotateLeft()
 {
-    TBitmap& picture = BackImage->Picture().Bitmap();
+    TBitmap& picture = View->Picture().Bitmap();
     if (!picture.Empty())
         RotateBitmapLeft(picture);
 }
 
-void TForm1::UNDO1Click()
+void TMainWindow::Undo()
 {
     QString name;
-    BList.Undo(BackImage->Picture().Bitmap(), true, name);
-    BackImage->ResetZoom();
-    TntFormResize();
+    UndoStore.Undo(View->Picture().Bitmap(), true, name);
+    View->ResetZoom();
+    UpdateCaption();
 }
 
-void TForm1::Copy1Click()
+void TMainWindow::CopyImage()
 {
-    const TBitmap& picture = BackImage->Picture().Bitmap();
+    const TBitmap& picture = View->Picture().Bitmap();
     // An empty picture would wipe what the user last copied elsewhere.
     if (!picture.Empty())
         PutPictureOnClipboard(picture);
 }
 
-void TForm1::Pasteimage1Click()
+void TMainWindow::PasteNewImage()
 {
     std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
     if (!pasted)
@@ -116,37 +116,37 @@ void TForm1::Pasteimage1Click()
     readAhead_.Cancel();
     files_.TakeClipboardPicture();
     photoMetadata_ = {}; // no file stands behind a pasted picture
-    BList.Clear();
-    BackImage->Picture().TakeGraphic(std::move(pasted));
+    UndoStore.Clear();
+    View->Picture().TakeGraphic(std::move(pasted));
     SetStatusLine();
-    TntFormResize();
+    UpdateCaption();
 }
 
-void TForm1::Replaceimage1Click()
+void TMainWindow::ReplaceImage()
 {
     std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
     if (!pasted)
         return;
-    BackImage->Picture().TakeGraphic(std::move(pasted));
-    TntFormResize();
+    View->Picture().TakeGraphic(std::move(pasted));
+    UpdateCaption();
 }
 
-void TForm1::Clear1Click()
+void TMainWindow::ClearImages()
 {
     readAhead_.Cancel();
     files_.Clear();
     photoMetadata_ = {};
-    BList.Clear();
+    UndoStore.Clear();
     SetStatusLine();
-    BackImage->Picture().SetGraphic(nullptr);
+    View->Picture().SetGraphic(nullptr);
     LoadDefaultPicture();
-    TntFormResize();
+    UpdateCaption();
 }
 
-void TForm1::Background1Click()
+void TMainWindow::ChooseBackgroundColour()
 {
     QColorDialog dialog(ToQColor(Color()), this);
-    dialog.setObjectName(QStringLiteral("CD1"));
+    dialog.setObjectName(QStringLiteral("BackgroundColourDialog"));
     if (dialog.exec() == QDialog::Accepted && dialog.selectedColor().isValid())
         SetColor(FromQColor(dialog.selectedColor()));
 }

@@ -1,24 +1,24 @@
 #include "Program.h"
 
-#include "mark/dog.h"
-#include "mark1.h"
+#include "mark/MarkWindow.h"
+#include "MainWindow.h"
 
 TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markFolders)
-    : messages_(std::move(messages)), form1_(std::make_unique<TForm1>(*messages_)),
-      dogForm_(std::make_unique<TDOG_Form>(*messages_, std::move(markFolders)))
+    : messages_(std::move(messages)), mainWindow_(std::make_unique<TMainWindow>(*messages_)),
+      markWindow_(std::make_unique<TMarkWindow>(*messages_, std::move(markFolders)))
 {
-    dogForm_->SetMainWindow(form1_.get());
-    dogForm_->OnMainWindowKey = [form = form1_.get()](int key, Qt::KeyboardModifiers modifiers) {
-        form->KeyFromMarkWindow(key, modifiers);
+    markWindow_->SetMainWindow(mainWindow_.get());
+    markWindow_->OnMainWindowKey = [mainWindow = mainWindow_.get()](int key, Qt::KeyboardModifiers modifiers) {
+        mainWindow->KeyFromMarkWindow(key, modifiers);
     };
-    form1_->SetMarkWindow(dogForm_.get());
+    mainWindow_->SetMarkWindow(markWindow_.get());
 }
 
 TProgram::~TProgram()
 {
     // The mark window goes first: the main window refers to it.
-    form1_->SetMarkWindow(nullptr);
-    dogForm_->OnMainWindowKey = nullptr;
-    dogForm_.reset();
-    form1_.reset();
+    mainWindow_->SetMarkWindow(nullptr);
+    markWindow_->OnMainWindowKey = nullptr;
+    markWindow_.reset();
+    mainWindow_.reset();
 }

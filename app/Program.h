@@ -7,8 +7,8 @@
 
 #include <memory>
 
-class TForm1;
-class TDOG_Form;
+class TMainWindow;
+class TMarkWindow;
 
 inline constexpr const char* kApplicationTitle = "Tarvik quillopix+";
 
@@ -18,12 +18,12 @@ public:
     explicit TProgram(std::unique_ptr<IMessageService> messages = std::make_unique<TMessageBoxes>(),
                       TMarkFolders markFolders = DefaultMarkFolders());
     ~TProgram();
-    [[nodiscard]] TForm1& Form1() { return *form1_; }
-    [[nodiscard]] TDOG_Form& DOG_Form() { return *dogForm_; }
+    [[nodiscard]] TMainWindow& MainWindow() { return *mainWindow_; }
+    [[nodiscard]] TMarkWindow& MarkWindow() { return *markWindow_; }
     [[nodiscard]] IMessageService& Messages() { return *messages_; }
 
 private:
     std::unique_ptr<IMessageService> messages_;
-    std::unique_ptr<TForm1> form1_;
-    std::unique_ptr<TDOG_Form> dogForm_;
+    std::unique_ptr<TMainWindow> mainWindow_;
+    std::unique_ptr<TMarkWindow> markWindow_;
 };

@@ -2,7 +2,7 @@
 // extension names, after a message box that shows the name written, with the
 // metadata of the photo it stands for; and "Keep photo data", which decides
 // how much of that metadata.
-#include "mark1.h"
+#include "MainWindow.h"
 
 #include "MessageBoxes.h"
 #include "gui/DialogFilter.h"
@@ -27,9 +27,9 @@ const QString kDefaultSaveExt = QStringLiteral(".bmp");
 }
 } // namespace
 
-void TForm1::SaveUnder(const QString& fileName)
+void TMainWindow::SaveUnder(const QString& fileName)
 {
-    const TBitmap& picture = BackImage->Picture().Bitmap();
+    const TBitmap& picture = View->Picture().Bitmap();
     // A name whose extension names no writable format is written with the
     // default one: "logo.jpeg" becomes "logo.bmp". Nobody has agreed to
     // replace that other file, so ask first when it exists.
@@ -40,33 +40,33 @@ void TForm1::SaveUnder(const QString& fileName)
     (void)SavePhoto(picture, MetadataForCopies(), target, kDefaultSaveExt);
 }
 
-TPhotoMetadata TForm1::MetadataForCopies() const
+TPhotoMetadata TMainWindow::MetadataForCopies() const
 {
-    return KeepPhotoData1->isChecked() ? photoMetadata_ : photoMetadata_.ProfileOnly();
+    return KeepPhotoDataItem->isChecked() ? photoMetadata_ : photoMetadata_.ProfileOnly();
 }
 
 // The item's check mark is the setting, and saving reads it there: the mark
 // turns with every click, also one that reaches a busy window.
-void TForm1::KeepPhotoData1Click() {}
+void TMainWindow::ToggleKeepPhotoData() { }
 
-void TForm1::Save2Click()
+void TMainWindow::Save()
 {
-    if (BackImage->Picture().Bitmap().Empty())
+    if (View->Picture().Bitmap().Empty())
         return;
     if (QFileInfo(CurrentFileName()).isFile()) {
         // Never the loaded file itself: the first free numbered name beside it.
         SaveUnder(NumberedFileName(CurrentFileName()));
         return;
     }
-    Save1->trigger();
+    SaveAsItem->trigger();
 }
 
-void TForm1::Save1Click()
+void TMainWindow::SaveAs()
 {
-    if (BackImage->Picture().Bitmap().Empty())
+    if (View->Picture().Bitmap().Empty())
         return;
     QFileDialog dialog(this);
-    dialog.setObjectName(QStringLiteral("SPD"));
+    dialog.setObjectName(QStringLiteral("SaveAsDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters(FilterFromPairs(WritableFormatsFilter()));

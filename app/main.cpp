@@ -2,7 +2,7 @@
 #include "MarkFilesRun.h"
 #include "Program.h"
 #include "StartPlatform.h"
-#include "mark1.h"
+#include "MainWindow.h"
 #include "picture/model/PixelMemory.h"
 
 #include <QApplication>
@@ -70,14 +70,14 @@ int main(int argc, char* argv[])
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/quillopix.png")));
 
     TProgram program;
-    program.Form1().show();
+    program.MainWindow().show();
     // Files given on the command line (a file manager's "Open with") are
     // taken as a drop of them.
     if (!line.inputs.isEmpty()) {
         QStringList names;
         for (const QString& input : line.inputs)
             names << QFileInfo(input).absoluteFilePath();
-        program.Form1().DFTDrop(names);
+        program.MainWindow().DropFiles(names);
     }
     return QApplication::exec();
 }

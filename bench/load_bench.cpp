@@ -28,7 +28,7 @@
 #include "PhotoFiles.h"
 
 #include "app/FileList.h"
-#include "app/mark1.h"
+#include "app/MainWindow.h"
 #include "app/Program.h"
 #include "picture/io/loading.h"
 
@@ -95,9 +95,9 @@ void PeerLoad(const std::string& path)
 
 void OursDropToView(TProgram& program, const QString& path)
 {
-    TForm1& form = program.Form1();
-    form.LoadPictureFile(path);
-    const TGraphic* shown = form.BackImage->Picture().Graphic();
+    TMainWindow& window = program.MainWindow();
+    window.LoadPictureFile(path);
+    const TGraphic* shown = window.View->Picture().Graphic();
     if (!shown || shown->Width() != kWidth || shown->Height() != kHeight)
         throw std::runtime_error("the picture is not in the view");
 }

@@ -19,7 +19,7 @@
 #include "BenchSupport.h"
 #include "PhotoFiles.h"
 
-#include "app/mark1.h"
+#include "app/MainWindow.h"
 #include "app/MessageBoxes.h"
 #include "app/Program.h"
 
@@ -38,37 +38,37 @@ constexpr int kHeight = 4000;
 
 enum class PageDownWith { ReadAhead, Decoding };
 
-void CheckShown(TForm1& form, int width, int height)
+void CheckShown(TMainWindow& window, int width, int height)
 {
-    const TGraphic* shown = form.BackImage->Picture().Graphic();
+    const TGraphic* shown = window.View->Picture().Graphic();
     if (!shown || shown->Width() != width || shown->Height() != height)
         throw std::runtime_error("the view does not show the expected picture");
 }
 
 // Home to the small picture and, for the read ahead, until the photo is read.
-void Prepare(TForm1& form, const QString& photo, PageDownWith with)
+void Prepare(TMainWindow& window, const QString& photo, PageDownWith with)
 {
-    form.TntFormKeyDown(Qt::Key_Home, Qt::NoModifier);
+    window.StepThroughFiles(Qt::Key_Home, Qt::NoModifier);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!form.ReadAhead().Holds(photo)) {
+    while (!window.ReadAhead().Holds(photo)) {
         if (std::chrono::steady_clock::now() > deadline)
             throw std::runtime_error("the photo was not read ahead");
         QThread::msleep(2);
     }
     if (with == PageDownWith::Decoding)
-        form.ReadAhead().Cancel();
+        window.ReadAhead().Cancel();
 }
 
-void Register(const char* name, TForm1& form, const QString& photo, PageDownWith with)
+void Register(const char* name, TMainWindow& window, const QString& photo, PageDownWith with)
 {
     benchmark::RegisterBenchmark(name,
-                                 [&form, photo, with](benchmark::State& state) {
+                                 [&window, photo, with](benchmark::State& state) {
                                      for (auto _ : state) {
                                          state.PauseTiming();
-                                         Prepare(form, photo, with);
+                                         Prepare(window, photo, with);
                                          state.ResumeTiming();
-                                         form.TntFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
-                                         CheckShown(form, kWidth, kHeight);
+                                         window.StepThroughFiles(Qt::Key_PageDown, Qt::NoModifier);
+                                         CheckShown(window, kWidth, kHeight);
                                      }
                                  })
         ->Unit(benchmark::kMillisecond)
@@ -95,12 +95,12 @@ int main(int argc, char** argv)
     bench::WriteJpegFile(bench::PhotoLike(kWidth, kHeight), photo.toStdString(), 90);
 
     TProgram program(std::make_unique<TMessageBoxes>());
-    TForm1& form = program.Form1();
-    form.DFTDrop({small, photo});
-    CheckShown(form, 600, 400);
+    TMainWindow& window = program.MainWindow();
+    window.DropFiles({small, photo});
+    CheckShown(window, 600, 400);
 
-    Register("page_down/read_ahead", form, photo, PageDownWith::ReadAhead);
-    Register("page_down/decoding", form, photo, PageDownWith::Decoding);
+    Register("page_down/read_ahead", window, photo, PageDownWith::ReadAhead);
+    Register("page_down/decoding", window, photo, PageDownWith::Decoding);
     bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
 

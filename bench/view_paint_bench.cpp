@@ -1,6 +1,6 @@
 // A repaint of the view draws only what is visible: painting an 800x600 view
 // costs the same for a 100-megapixel picture as for a 1-megapixel one.
-#include "view/TNTZoomer.h"
+#include "view/Zoomer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,7 +28,7 @@ std::unique_ptr<TBitmap> Picture(int w, int h)
 void PaintView(benchmark::State& state, int w, int h)
 {
     const int zoom = static_cast<int>(state.range(0));
-    TTNTZoomer view;
+    TZoomer view;
     view.resize(800, 600);
     view.SetCenter(true);
     view.Picture().SetGraphic(Picture(w, h).get());

@@ -4,7 +4,7 @@
 # each may use what lies below them, but not the other.
 #
 # A room is a folder; a file belongs to the deepest listed room that holds it,
-# so "picture" holds picture/bitmapstuff.h while picture/model/ is a room of its
+# so "picture" holds picture/picture.h while picture/model/ is a room of its
 # own. Every #include of every source and header is resolved the way the
 # compiler finds it (beside the including file first, then from the source
 # root, "../" taken apart), so a relative path cannot slip past. Checked at

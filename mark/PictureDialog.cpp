@@ -36,12 +36,12 @@ public:
 };
 } // namespace
 
-TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent)
+TOpenPictureDialog::TOpenPictureDialog(QWidget* parent)
     : QFileDialog(parent), previewPool_(std::make_unique<QThreadPool>())
 {
     // One preview at a time: a newer choice drops the ones not yet started.
     previewPool_->setMaxThreadCount(1);
-    setObjectName(QStringLiteral("OPD1"));
+    setObjectName(QStringLiteral("OpenDialog"));
     // Qt's own dialog, so that the preview can sit beside the file list.
     setOption(QFileDialog::DontUseNativeDialog);
     setFileMode(QFileDialog::ExistingFile);
@@ -54,18 +54,18 @@ TTntOpenPictureDialog::TTntOpenPictureDialog(QWidget* parent)
     preview_->setFrameShape(QFrame::StyledPanel);
     if (auto* grid = qobject_cast<QGridLayout*>(layout()))
         grid->addWidget(preview_, 1, grid->columnCount(), grid->rowCount() - 1, 1);
-    connect(this, &QFileDialog::currentChanged, this, &TTntOpenPictureDialog::ShowPreview);
+    connect(this, &QFileDialog::currentChanged, this, &TOpenPictureDialog::ShowPreview);
 }
 
 // The preview under way finishes before the dialog goes; its result is
 // then dropped with the dialog.
-TTntOpenPictureDialog::~TTntOpenPictureDialog()
+TOpenPictureDialog::~TOpenPictureDialog()
 {
     previewPool_->clear();
     previewPool_->waitForDone();
 }
 
-void TTntOpenPictureDialog::ShowPreview(const QString& fileName)
+void TOpenPictureDialog::ShowPreview(const QString& fileName)
 {
     preview_->clear();
     preview_->setToolTip(QString());
@@ -74,7 +74,7 @@ void TTntOpenPictureDialog::ShowPreview(const QString& fileName)
     pending_ = QFileInfo(fileName).isFile() && IsRegisteredGraphicFile(fileName);
     if (!pending_)
         return;
-    const QPointer<TTntOpenPictureDialog> dialog(this);
+    const QPointer<TOpenPictureDialog> dialog(this);
     previewPool_->start([dialog, request, fileName] {
         std::optional<PicturePreview> preview = ReadPicturePreview(fileName, kPreviewSide);
         QMetaObject::invokeMethod(
@@ -86,7 +86,7 @@ void TTntOpenPictureDialog::ShowPreview(const QString& fileName)
     });
 }
 
-void TTntOpenPictureDialog::TakePreview(std::uint64_t request, const std::optional<PicturePreview>& preview)
+void TOpenPictureDialog::TakePreview(std::uint64_t request, const std::optional<PicturePreview>& preview)
 {
     if (request != request_)
         return; // another file was chosen since

@@ -1,5 +1,5 @@
 #pragma once
-// TTntOpenPictureDialog: an open-file dialog with a preview of the picture
+// TOpenPictureDialog: an open-file dialog with a preview of the picture
 // that is selected, read through the program's own picture readers.
 
 #include <QFileDialog>
@@ -12,11 +12,11 @@ class QLabel;
 class QThreadPool;
 struct PicturePreview;
 
-class TTntOpenPictureDialog : public QFileDialog {
+class TOpenPictureDialog : public QFileDialog {
     Q_OBJECT
 public:
-    explicit TTntOpenPictureDialog(QWidget* parent);
-    ~TTntOpenPictureDialog() override;
+    explicit TOpenPictureDialog(QWidget* parent);
+    ~TOpenPictureDialog() override;
 
     // The preview: the picture scaled into a small square, its size in the
     // tooltip; empty when nothing readable is selected, or when the picture

@@ -5,11 +5,11 @@
 #include <QRegularExpression>
 #include <QWidget>
 
-void ProgramFixtureBase::ShowActive() { ::ShowActive(Form()); }
+void ProgramFixtureBase::ShowActive() { ::ShowActive(MainWindow()); }
 
 QString ProgramFixtureBase::XWindowTitle()
 {
-    const QString out = XProperty(Form(), QStringLiteral("_NET_WM_NAME"));
+    const QString out = XProperty(MainWindow(), QStringLiteral("_NET_WM_NAME"));
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("= \"(.*)\"")).match(out);
     return m.hasMatch() ? m.captured(1) : out;
 }

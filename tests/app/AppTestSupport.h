@@ -3,7 +3,7 @@
 // every box instead of waiting for a user to close it.
 
 #include "app/Program.h"
-#include "app/mark1.h"
+#include "app/MainWindow.h"
 #include "common/RecordingMessages.h"
 
 #include <QPoint>
@@ -20,7 +20,7 @@ protected:
         messages = recorder.get();
         program = std::make_unique<TProgram>(std::move(recorder));
     }
-    TForm1& Form() { return program->Form1(); }
+    TMainWindow& MainWindow() { return program->MainWindow(); }
     // Shows the main window and waits until the window manager made it
     // active; the test fails when it never does.
     void ShowActive();

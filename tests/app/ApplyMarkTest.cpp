@@ -6,8 +6,8 @@
 #include "common/TestSupport.h"
 
 #include "common/XInput.h"
-#include "mark/dog.h"
-#include "mark/dog_image.h"
+#include "mark/MarkWindow.h"
+#include "mark/MarkImage.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -46,16 +46,16 @@ protected:
         TBitmap picture;
         picture.SetImage(SolidImage(700, 500, kPictureColour));
         View().Picture().SetGraphic(&picture);
-        Form().Dog1Click();
+        MainWindow().ShowOrHideMark();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
         Mark().move(View().mapToGlobal(QPoint(100, 150)));
         WaitUntil([&] { return Mark().pos() == View().mapToGlobal(QPoint(100, 150)); });
         QTest::qWait(300); // the compositor shows the mark where it now is
-        markImage = Mark().dog_image1->Picture().Bitmap().Image();
+        markImage = Mark().MarkImage->Picture().Bitmap().Image();
         ASSERT_EQ(markImage.size(), QSize(500, 200));
     }
-    TTNTZoomer& View() { return *Form().BackImage; }
-    TDOG_Form& Mark() { return program->DOG_Form(); }
+    TZoomer& View() { return *MainWindow().View; }
+    TMarkWindow& Mark() { return program->MarkWindow(); }
     [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
     // Where a pixel of the mark lands in the picture: view (100, 150) is
     // picture (50, 100).
@@ -82,9 +82,9 @@ protected:
 
 TEST_F(ApplyMark, DrawnPixelsAreBlendedAndKeyedPixelsShowThePicture)
 {
-    Form().TntPopupMenu1Popup();
-    ASSERT_TRUE(Form().Capture1->isEnabled()) << "a picture and a visible mark enable Apply";
-    Form().Capture1->trigger();
+    MainWindow().PrepareMenu();
+    ASSERT_TRUE(MainWindow().ApplyMarkToImageItem->isEnabled()) << "a picture and a visible mark enable Apply";
+    MainWindow().ApplyMarkToImageItem->trigger();
     const QImage result = Result();
     ASSERT_EQ(result.size(), QSize(700, 500));
     int drawn = 0;
@@ -102,16 +102,16 @@ TEST_F(ApplyMark, DrawnPixelsAreBlendedAndKeyedPixelsShowThePicture)
     EXPECT_EQ(result.pixelColor(10, 10), kPictureColour) << "away from the mark the picture is unchanged";
     EXPECT_TRUE(Mark().isVisible()) << "the mark stays where it is";
 
-    Form().UNDO1Click();
+    MainWindow().Undo();
     EXPECT_EQ(Result(), SolidImage(700, 500, kPictureColour)) << "UNDO brings back the unmarked picture";
 }
 
 TEST_F(ApplyMark, WithTransparencyOffTheGroundIsBlendedToo)
 {
     Mark().ransparent1->trigger();
-    ASSERT_FALSE(Mark().dog_image1->Transparent());
+    ASSERT_FALSE(Mark().MarkImage->Transparent());
     QTest::qWait(300);
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     const int wrong = Mismatches(
         Result(),
         [](QColor mark) {
@@ -139,7 +139,7 @@ TEST_F(ApplyMark, WithoutACompositorTheMarkIsBurntInOpaque)
         return ScreenPixels(QRect(Mark().mapToGlobal(drawn), QSize(1, 1))).pixelColor(0, 0) ==
                markImage.pixelColor(drawn);
     }));
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     const int wrong = Mismatches(Result(), [](QColor mark) { return mark == Qt::black ? kPictureColour : mark; }, 2);
     EXPECT_EQ(wrong, 0);
 }
@@ -148,12 +148,12 @@ TEST_F(ApplyMark, TheGrabHoldsNoGhostOfTheMenuThatStartedIt)
 {
     // Open the menu over the picture, away from the mark, and apply from it.
     RealClick(&View(), QPoint(150, 450), 3);
-    ASSERT_TRUE(WaitUntil([&] { return Form().TntPopupMenu1->isVisible(); }));
-    ASSERT_TRUE(Form().Capture1->isEnabled());
-    const QRect menu = Form().TntPopupMenu1->geometry();
-    const QPoint item = Form().TntPopupMenu1->actionGeometry(Form().Capture1).center();
-    RealClick(Form().TntPopupMenu1, item, 1);
-    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CommandMenu->isVisible(); }));
+    ASSERT_TRUE(MainWindow().ApplyMarkToImageItem->isEnabled());
+    const QRect menu = MainWindow().CommandMenu->geometry();
+    const QPoint item = MainWindow().CommandMenu->actionGeometry(MainWindow().ApplyMarkToImageItem).center();
+    RealClick(MainWindow().CommandMenu, item, 1);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 1; }, 5000));
     const QImage result = Result();
     const QRect underMenu(View().mapFromGlobal(menu.topLeft()) - QPoint(50, 50), menu.size());
     int ghosts = 0;
@@ -169,7 +169,7 @@ TEST_F(ApplyMark, TheGrabHoldsNoGhostOfTheMenuThatStartedIt)
 TEST_F(ApplyMark, KeysAloneTakeAPastedPictureToASavedFileWithTheMark)
 {
     // Start over: the program as the user starts it, the mark hidden.
-    Form().Dog1Click();
+    MainWindow().ShowOrHideMark();
     ASSERT_FALSE(Mark().isVisible());
     QTemporaryDir dir;
     QProcess owner;
@@ -191,17 +191,17 @@ TEST_F(ApplyMark, KeysAloneTakeAPastedPictureToASavedFileWithTheMark)
     auto key = [](const char* keys) { XKeys(QString::fromLatin1(keys)); };
 
     key("ctrl+v");
-    ASSERT_TRUE(WaitUntil([&] { return Form().CurrentFileName() == QStringLiteral("Clipboard image"); }));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CurrentFileName() == QStringLiteral("Clipboard image"); }));
     key("m"); // the mark shows centred over the main window, over the picture
     ASSERT_TRUE(WaitUntil([&] { return Mark().isVisible(); }));
     QTest::qWait(500);
     if (QApplication::activeWindow() == &Mark())
         key("BackSpace");
-    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &Form(); }));
+    ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &MainWindow(); }));
     // The picture lies at (20, 20) in the view; the window system says where the mark is.
     const QPoint markAt = View().mapFromGlobal(ScreenPositionOf(Mark())) - QPoint(20, 20);
     key("a");
-    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 1; }, 5000));
     // The save dialog runs its own event loop: the name is typed into it from there.
     const QString target = dir.filePath(QStringLiteral("marked"));
     AnswerNextDialog<QFileDialog>([target](QFileDialog*) {

@@ -20,7 +20,7 @@ protected:
         View().Picture().SetGraphic(&bitmap);
         QTest::qWait(100);
     }
-    TTNTZoomer& View() { return *Form().BackImage; }
+    TZoomer& View() { return *MainWindow().View; }
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
     [[nodiscard]] QImage ShownImage() { return View().Picture().Bitmap().Image(); }
     [[nodiscard]] QPoint ScreenOf(QPoint inView) { return View().mapToGlobal(inView); }
@@ -45,15 +45,15 @@ TEST_F(Capture, ApplyAtFullSizeBurnsInWhatLiesAboveThePicture)
     const QImage picture = PhotoLikeImage(300, 200);
     Show(picture);
     const Cover cover(QRect(ScreenOf({300, 250}), QSize(40, 30)), Qt::magenta);
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     ASSERT_EQ(Shown(), QSize(300, 200));
     const QImage result = ShownImage();
     EXPECT_EQ(result.pixelColor(50 + 20, 50 + 15), QColor(Qt::magenta));
     EXPECT_EQ(result.pixel(10, 10), picture.pixel(10, 10));
     EXPECT_EQ(result.pixel(299, 199), picture.pixel(299, 199));
     EXPECT_EQ(result.pixel(49, 49), picture.pixel(49, 49)) << "the cover starts at (50, 50) of the picture";
-    EXPECT_EQ(Form().BList.Count(), 1);
-    Form().UNDO1Click();
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 1);
+    MainWindow().Undo();
     EXPECT_EQ(ShownImage(), picture) << "UNDO brings the unmarked picture back";
 }
 
@@ -69,7 +69,7 @@ TEST_F(Capture, ApplyOnAScrolledPictureGrabsOnlyTheVisiblePart)
     const TRect r = View().ViewRect();
     ASSERT_EQ(r, (TRect{-300, -200, 900, 700}));
     const Cover cover(QRect(ScreenOf({10, 10}), QSize(20, 20)), Qt::magenta);
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     ASSERT_EQ(Shown(), QSize(1200, 900));
     const QImage result = ShownImage();
     EXPECT_EQ(result.pixelColor(300 + 20, 200 + 20), QColor(Qt::magenta)) << "the grab lands at (-DX, -DY)";
@@ -86,7 +86,7 @@ TEST_F(Capture, ApplyOnAPictureScrolledWhollyOutOnlyResizesIt)
     View().SetZoomPercent(50);
     View().SetHorzOffset(-5000);
     View().PictureChanged();
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     EXPECT_EQ(Shown(), QSize(200, 150));
     EXPECT_EQ(View().ZoomPercent(), 100);
 }
@@ -94,18 +94,18 @@ TEST_F(Capture, ApplyOnAPictureScrolledWhollyOutOnlyResizesIt)
 TEST_F(Capture, ApplyInTheProportionalViewKeepsTheZoomAndTheCaption)
 {
     Show(PhotoLikeImage(1600, 1200));
-    Form().Proportional1Click();
+    MainWindow().ToggleProportionalView();
     View().SetZoomPercent(150);
     View().PictureChanged();
     QTest::qWait(100);
     const TRect r = View().ViewRect();
-    const QString caption = Form().windowTitle();
+    const QString caption = MainWindow().windowTitle();
     const QImage onScreen = View().grab(r.ToQRect()).toImage().convertToFormat(QImage::Format_RGB32);
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     EXPECT_EQ(Shown(), QSize(r.Width(), r.Height()));
     EXPECT_EQ(ShownImage(), onScreen);
     EXPECT_EQ(View().ZoomPercent(), 150);
-    EXPECT_EQ(Form().windowTitle(), caption);
+    EXPECT_EQ(MainWindow().windowTitle(), caption);
 }
 
 TEST_F(Capture, CaptureWindowTakesTheViewWithTheWindowColourAround)
@@ -117,7 +117,7 @@ TEST_F(Capture, CaptureWindowTakesTheViewWithTheWindowColourAround)
     View().SetVertOffset(-20);
     View().PictureChanged();
     ASSERT_EQ(View().ViewRect(), (TRect{155, 130, 605, 430}));
-    Form().CC1Click();
+    MainWindow().CaptureWindow();
     EXPECT_EQ(Shown(), QSize(800, 600));
     // The view is taken as it was drawn, zoomed and panned; then the view is
     // reset and shows the new picture unscrolled at 100 %.
@@ -131,6 +131,6 @@ TEST_F(Capture, CaptureWindowTakesTheViewWithTheWindowColourAround)
     EXPECT_EQ(View().HorzOffset(), 0);
     EXPECT_EQ(View().VertOffset(), 0);
     EXPECT_EQ(View().ViewRect(), (TRect{0, 0, 800, 600}));
-    EXPECT_EQ(Form().BList.Count(), 1);
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("800x600 [800x600] "));
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 1);
+    EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("800x600 [800x600] "));
 }

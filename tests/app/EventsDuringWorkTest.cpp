@@ -42,22 +42,20 @@ protected:
         for (int i = 0; i < 3; ++i)
             files << WritePictureFile(dir.filePath(QStringLiteral("%1.png").arg(QChar(u'a' + i))),
                                       SolidImage(kSizes[i].width(), kSizes[i].height(), kColours[i]));
-        ASSERT_TRUE(DropFiles(Form(), {files[0], files[1]}));
+        ASSERT_TRUE(DropFiles(MainWindow(), {files[0], files[1]}));
         // One undo entry that a drop would clear.
-        Form().Resize1Click();
-        ASSERT_EQ(Form().BList.Count(), 1);
+        MainWindow().ResizeImage();
+        ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
     }
 
     // Arms the interloper to go off from the first turn of the event loop
     // inside the work, and notes what the window was busy with then.
     void ArmInterloper(Interloper interloper)
     {
-        QTimer::singleShot(0, &Form(), [this, interloper] {
-            busyWhenItCame = Form().Busy();
+        QTimer::singleShot(0, &MainWindow(), [this, interloper] {
+            busyWhenItCame = MainWindow().Busy();
             switch (interloper) {
-            case Interloper::DropOfAnotherFile:
-                dropTaken = DropFiles(Form(), {files[2]});
-                break;
+            case Interloper::DropOfAnotherFile: dropTaken = DropFiles(MainWindow(), {files[2]}); break;
             case Interloper::KeyPageDown:
                 XKey(QStringLiteral("Next"));
                 break;
@@ -87,36 +85,37 @@ TEST_P(EventsDuringWork, ListIndexNameStatusPictureAndUndoStoreAgree)
     case Work::PageDownLoad:
         // A picture read ahead shows without letting any event through; this
         // Page Down reads the file, as it does when nothing was read ahead.
-        Form().ReadAhead().Cancel();
-        QTest::keyClick(&Form(), Qt::Key_PageDown);
+        MainWindow().ReadAhead().Cancel();
+        QTest::keyClick(&MainWindow(), Qt::Key_PageDown);
         ASSERT_EQ(busyWhenItCame, TBusyWith::Loading) << "the interloper came during the load";
         break;
     case Work::ApplyPause:
-        Form().Capture1Click();
+        MainWindow().ApplyMarkToImage();
         ASSERT_EQ(busyWhenItCame, TBusyWith::Applying) << "the interloper came during the pause";
         break;
     }
     EXPECT_FALSE(dropTaken) << "a drop while the window is busy is refused";
-    EXPECT_EQ(Form().Busy(), TBusyWith::Nothing);
+    EXPECT_EQ(MainWindow().Busy(), TBusyWith::Nothing);
     // A key that came during the work runs after it.
     const QStringList list = c.shownEntry < 0 ? QStringList() : QStringList{files[0], files[1]};
     ASSERT_TRUE(WaitUntil([&] {
-        return Form().FileList() == list && Form().FileIndex() == std::max(0, c.shownEntry);
-    })) << Form().FileList().join(u' ').toStdString() << " at " << Form().FileIndex();
+        return MainWindow().FileList() == list && MainWindow().FileIndex() == std::max(0, c.shownEntry);
+    })) << MainWindow().FileList().join(u' ').toStdString()
+        << " at " << MainWindow().FileIndex();
 
-    EXPECT_EQ(Form().BList.Count(), c.undoEntries);
-    const TGraphic* shown = Form().BackImage->Picture().Graphic();
+    EXPECT_EQ(MainWindow().UndoStore.Count(), c.undoEntries);
+    const TGraphic* shown = MainWindow().View->Picture().Graphic();
     ASSERT_NE(shown, nullptr);
     if (c.shownEntry < 0) {
-        EXPECT_TRUE(Form().CurrentFileName().isEmpty());
-        EXPECT_EQ(Form().StatusText(), QStringLiteral("[0/0] Loaded file: "));
+        EXPECT_TRUE(MainWindow().CurrentFileName().isEmpty());
+        EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[0/0] Loaded file: "));
         EXPECT_STREQ(shown->ClassName(), "TGIFImage") << "the emblem, not a grab of the picture before";
         return;
     }
     const QString name = files[c.shownEntry];
-    EXPECT_EQ(Form().CurrentFileName(), name);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[%1/2] Loaded file: %2").arg(c.shownEntry + 1).arg(name));
-    const QImage picture = Form().BackImage->Picture().Bitmap().Image();
+    EXPECT_EQ(MainWindow().CurrentFileName(), name);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[%1/2] Loaded file: %2").arg(c.shownEntry + 1).arg(name));
+    const QImage picture = MainWindow().View->Picture().Bitmap().Image();
     ASSERT_EQ(picture.size(), kSizes[c.shownEntry]);
     for (const QPoint at : {QPoint(0, 0), QPoint(picture.width() / 2, picture.height() / 2),
                             QPoint(picture.width() - 1, picture.height() - 1)})
@@ -140,9 +139,9 @@ TEST_F(ApplyPause, LastsHalfASecondLetsRepaintsThroughAndSleeps)
 {
     TBitmap picture;
     picture.SetImage(SolidImage(300, 200, Qt::darkCyan));
-    Form().BackImage->Picture().SetGraphic(&picture);
+    MainWindow().View->Picture().SetGraphic(&picture);
     // At 100 % centred in the 800 x 600 view: (250, 200) to (550, 400).
-    Cover cover(QRect(Form().BackImage->mapToGlobal(QPoint(300, 250)), QSize(40, 30)), Qt::magenta);
+    Cover cover(QRect(MainWindow().View->mapToGlobal(QPoint(300, 250)), QSize(40, 30)), Qt::magenta);
     // A repaint asked for during the pause reaches the screen before the grab.
     QTimer::singleShot(50, &cover, [&cover] { cover.SetColour(Qt::yellow); });
 
@@ -153,13 +152,13 @@ TEST_F(ApplyPause, LastsHalfASecondLetsRepaintsThroughAndSleeps)
                                                               &QAbstractEventDispatcher::awake, [&] { ++wakeUps; });
     QElapsedTimer elapsed;
     elapsed.start();
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     const qint64 took = elapsed.elapsed();
     QObject::disconnect(counting);
 
     EXPECT_GE(took, 500) << "the pause before the screen is read";
     EXPECT_LT(wakeUps, 200) << "the pause busy-waits";
-    const QImage result = Form().BackImage->Picture().Bitmap().Image();
+    const QImage result = MainWindow().View->Picture().Bitmap().Image();
     ASSERT_EQ(result.size(), QSize(300, 200));
     EXPECT_EQ(result.pixelColor(50 + 20, 50 + 15), QColor(Qt::yellow)) << "the repaint during the pause";
     EXPECT_EQ(result.pixelColor(10, 10), QColor(Qt::darkCyan));

@@ -72,8 +72,14 @@ protected:
     {
         return WritePictureFile(dir.filePath(QString::fromUtf8(name)), SolidImage(width, height, colour));
     }
-    [[nodiscard]] QSize Shown() { return {Form().BackImage->Picture().Width(), Form().BackImage->Picture().Height()}; }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&Form(), Qt::Key(key), mods); }
+    [[nodiscard]] QSize Shown()
+    {
+        return {MainWindow().View->Picture().Width(), MainWindow().View->Picture().Height()};
+    }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(&MainWindow(), Qt::Key(key), mods);
+    }
     QTemporaryDir dir;
 };
 
@@ -85,25 +91,26 @@ TEST_F(FileDrop, FolderListsVisiblePicturesAndLoadsTheFirst)
     Picture("d.bmp", 5, 5);
     QFile::rename(dir.filePath(QStringLiteral("d.bmp")), dir.filePath(QStringLiteral(".d.bmp")));
     QFile(dir.filePath(QStringLiteral("c.txt"))).open(QIODevice::WriteOnly);
-    ASSERT_TRUE(DropFiles(Form(), {dir.path()}));
-    ASSERT_EQ(Form().FileList().size(), 2);
-    EXPECT_EQ(Form().FileIndex(), 0);
-    const QString first = Form().FileList().first();
+    ASSERT_TRUE(DropFiles(MainWindow(), {dir.path()}));
+    ASSERT_EQ(MainWindow().FileList().size(), 2);
+    EXPECT_EQ(MainWindow().FileIndex(), 0);
+    const QString first = MainWindow().FileList().first();
     EXPECT_TRUE(first == dir.filePath(QStringLiteral("a.jpg")) || first == dir.filePath(QStringLiteral("b.PNG")));
-    EXPECT_EQ(Form().CurrentFileName(), first);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/2] Loaded file: ") + first);
+    EXPECT_EQ(MainWindow().CurrentFileName(), first);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/2] Loaded file: ") + first);
     EXPECT_EQ(Shown(), first.endsWith(QStringLiteral("a.jpg")) ? QSize(30, 20) : QSize(40, 10));
-    EXPECT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TBitmap");
-    EXPECT_EQ(Form().windowTitle().section(u' ', 0, 0), QStringLiteral("%1x%2").arg(Shown().width()).arg(Shown().height()));
+    EXPECT_STREQ(MainWindow().View->Picture().Graphic()->ClassName(), "TBitmap");
+    EXPECT_EQ(MainWindow().windowTitle().section(u' ', 0, 0),
+              QStringLiteral("%1x%2").arg(Shown().width()).arg(Shown().height()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the busy cursor is gone once the picture shows";
 }
 
 TEST_F(FileDrop, FilesAreFilteredByExtensionInDropOrder)
 {
     const QStringList names{Picture("x.jpeg", 8, 8), Picture("y.gif", 12, 6), Picture("z.bmp", 9, 3)};
-    ASSERT_TRUE(DropFiles(Form(), names));
-    EXPECT_EQ(Form().FileList(), (QStringList{names[1], names[2]}));
-    EXPECT_EQ(Form().CurrentFileName(), names[1]);
+    ASSERT_TRUE(DropFiles(MainWindow(), names));
+    EXPECT_EQ(MainWindow().FileList(), (QStringList{names[1], names[2]}));
+    EXPECT_EQ(MainWindow().CurrentFileName(), names[1]);
     EXPECT_EQ(Shown(), QSize(12, 6));
 }
 
@@ -112,73 +119,73 @@ TEST_F(FileDrop, AFolderDroppedFirstTakesOnlyItsContents)
     QDir(dir.path()).mkdir(QStringLiteral("inner"));
     const QString inside = WritePictureFile(dir.filePath(QStringLiteral("inner/in.png")), SolidImage(7, 7, Qt::red));
     const QString outside = Picture("out.png", 9, 9);
-    ASSERT_TRUE(DropFiles(Form(), {dir.filePath(QStringLiteral("inner")), outside}));
-    EXPECT_EQ(Form().FileList(), QStringList{inside});
+    ASSERT_TRUE(DropFiles(MainWindow(), {dir.filePath(QStringLiteral("inner")), outside}));
+    EXPECT_EQ(MainWindow().FileList(), QStringList{inside});
 }
 
 TEST_F(FileDrop, LinkDropsAreTakenAndOtherUrlsIgnored)
 {
     const QString local = Picture("p.png", 6, 4);
-    ASSERT_TRUE(DropFiles(Form(), {QStringLiteral("https://example.com/remote.png"), local}, Qt::LinkAction,
+    ASSERT_TRUE(DropFiles(MainWindow(), {QStringLiteral("https://example.com/remote.png"), local}, Qt::LinkAction,
                           Qt::LinkAction));
-    EXPECT_EQ(Form().FileList(), QStringList{local});
-    EXPECT_FALSE(DropFiles(Form(), {QStringLiteral("https://example.com/remote.png")}))
+    EXPECT_EQ(MainWindow().FileList(), QStringList{local});
+    EXPECT_FALSE(DropFiles(MainWindow(), {QStringLiteral("https://example.com/remote.png")}))
         << "a drop without local files is refused";
 }
 
 TEST_F(FileDrop, ADropThatFindsNothingKeepsPictureNameAndStatus)
 {
     const QString shown = Picture("shown.png", 10, 10);
-    ASSERT_TRUE(DropFiles(Form(), {shown}));
-    const QString status = Form().StatusText();
-    ASSERT_TRUE(DropFiles(Form(), {Picture("ignored.jpeg", 3, 3)}));
-    EXPECT_TRUE(Form().FileList().isEmpty());
-    EXPECT_EQ(Form().StatusText(), status);
-    EXPECT_EQ(Form().CurrentFileName(), shown);
+    ASSERT_TRUE(DropFiles(MainWindow(), {shown}));
+    const QString status = MainWindow().StatusText();
+    ASSERT_TRUE(DropFiles(MainWindow(), {Picture("ignored.jpeg", 3, 3)}));
+    EXPECT_TRUE(MainWindow().FileList().isEmpty());
+    EXPECT_EQ(MainWindow().StatusText(), status);
+    EXPECT_EQ(MainWindow().CurrentFileName(), shown);
     EXPECT_EQ(Shown(), QSize(10, 10));
 }
 
 TEST_F(FileDrop, PageKeysStepHomeAndEndReload)
 {
     const QStringList names{Picture("1.png", 11, 11), Picture("2.png", 22, 22), Picture("3.png", 33, 33)};
-    ASSERT_TRUE(DropFiles(Form(), names));
+    ASSERT_TRUE(DropFiles(MainWindow(), names));
     Key(Qt::Key_PageUp);
-    EXPECT_EQ(Form().FileIndex(), 0) << "Page Up on the first entry does nothing";
+    EXPECT_EQ(MainWindow().FileIndex(), 0) << "Page Up on the first entry does nothing";
     Key(Qt::Key_PageDown, Qt::ControlModifier);
-    EXPECT_EQ(Form().FileIndex(), 0) << "Ctrl+Page Down does nothing";
+    EXPECT_EQ(MainWindow().FileIndex(), 0) << "Ctrl+Page Down does nothing";
     Key(Qt::Key_PageDown, Qt::ShiftModifier);
-    EXPECT_EQ(Form().FileIndex(), 1);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[2/3] Loaded file: ") + names[1]);
+    EXPECT_EQ(MainWindow().FileIndex(), 1);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[2/3] Loaded file: ") + names[1]);
     EXPECT_EQ(Shown(), QSize(22, 22));
     Key(Qt::Key_End);
-    EXPECT_EQ(Form().FileIndex(), 2);
+    EXPECT_EQ(MainWindow().FileIndex(), 2);
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(Form().FileIndex(), 2) << "Page Down on the last entry does nothing";
+    EXPECT_EQ(MainWindow().FileIndex(), 2) << "Page Down on the last entry does nothing";
     // End again reloads the file from disk.
     WritePictureFile(names[2], SolidImage(44, 11, Qt::red));
     Key(Qt::Key_End);
     EXPECT_EQ(Shown(), QSize(44, 11));
     Key(Qt::Key_Home);
-    EXPECT_EQ(Form().CurrentFileName(), names[0]);
+    EXPECT_EQ(MainWindow().CurrentFileName(), names[0]);
 }
 
 TEST_F(FileDrop, PageKeysThroughTheXServerStep)
 {
     const QStringList names{Picture("1.png", 11, 11), Picture("2.png", 22, 22)};
-    ASSERT_TRUE(DropFiles(Form(), names));
+    ASSERT_TRUE(DropFiles(MainWindow(), names));
     XKeys(QStringLiteral("Next"));
-    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow().FileIndex() == 1; }));
     EXPECT_EQ(Shown(), QSize(22, 22));
 }
 
 TEST_F(FileDrop, OneNameMakesThePageKeysDoNothing)
 {
     const QString only = Picture("only.png", 5, 5);
-    ASSERT_TRUE(DropFiles(Form(), {only}));
+    ASSERT_TRUE(DropFiles(MainWindow(), {only}));
     QFile::remove(only); // a reload would now fail and blank the view
     for (int key : {Qt::Key_PageDown, Qt::Key_PageUp, Qt::Key_Home, Qt::Key_End})
         Key(key);
-    EXPECT_EQ(Form().CurrentFileName(), only);
+    EXPECT_EQ(MainWindow().CurrentFileName(), only);
     EXPECT_EQ(Shown(), QSize(5, 5));
 }
 
@@ -191,39 +198,39 @@ TEST_F(FileDrop, AFailedLoadShowsItsZeroBasedPositionAndStepsOn)
     file.write("not a picture at all");
     file.close();
     const QString good2 = Picture("c.png", 7, 7);
-    ASSERT_TRUE(DropFiles(Form(), {good1, broken, good2}));
+    ASSERT_TRUE(DropFiles(MainWindow(), {good1, broken, good2}));
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/3] Loaded file: "));
-    EXPECT_TRUE(Form().CurrentFileName().isEmpty());
-    EXPECT_EQ(Form().BackImage->Picture().Graphic(), nullptr);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/3] Loaded file: "));
+    EXPECT_TRUE(MainWindow().CurrentFileName().isEmpty());
+    EXPECT_EQ(MainWindow().View->Picture().Graphic(), nullptr);
     EXPECT_TRUE(messages->errors.isEmpty()) << "a file that cannot be read is silent";
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Key(Qt::Key_PageDown);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[3/3] Loaded file: ") + good2);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[3/3] Loaded file: ") + good2);
 }
 
 TEST_F(FileDrop, UndoAfterSteppingBringsBackThePreviousFilesPicture)
 {
     const QStringList names{Picture("big.png", 200, 100), Picture("small.png", 20, 10)};
-    ASSERT_TRUE(DropFiles(Form(), names));
-    Form().BackImage->SetZoomPercent(50);
-    Form().Resize1->trigger();
+    ASSERT_TRUE(DropFiles(MainWindow(), names));
+    MainWindow().View->SetZoomPercent(50);
+    MainWindow().ResizeImageItem->trigger();
     ASSERT_EQ(Shown(), QSize(100, 50));
     Key(Qt::Key_PageDown);
     ASSERT_EQ(Shown(), QSize(20, 10));
-    Form().UNDO1->trigger();
+    MainWindow().UndoItem->trigger();
     EXPECT_EQ(Shown(), QSize(200, 100));
-    EXPECT_EQ(Form().CurrentFileName(), names[1]);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[2/2] Loaded file: ") + names[1]);
+    EXPECT_EQ(MainWindow().CurrentFileName(), names[1]);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[2/2] Loaded file: ") + names[1]);
 }
 
 TEST_F(FileDrop, ADropEmptiesTheUndoStore)
 {
-    ASSERT_TRUE(DropFiles(Form(), {Picture("a.png", 10, 10)}));
-    Form().Resize1->trigger();
-    ASSERT_EQ(Form().BList.Count(), 1);
-    ASSERT_TRUE(DropFiles(Form(), {Picture("b.png", 10, 10)}));
-    EXPECT_EQ(Form().BList.Count(), 0);
+    ASSERT_TRUE(DropFiles(MainWindow(), {Picture("a.png", 10, 10)}));
+    MainWindow().ResizeImageItem->trigger();
+    ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
+    ASSERT_TRUE(DropFiles(MainWindow(), {Picture("b.png", 10, 10)}));
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
 }
 
 TEST_F(FileDrop, ADragFromAnotherProgramDropsItsFiles)
@@ -242,11 +249,11 @@ TEST_F(FileDrop, ADragFromAnotherProgramDropsItsFiles)
     const QList<QByteArray> words = ready.trimmed().split(' ');
     ASSERT_EQ(words.size(), 3) << ready.toStdString();
     const QPoint from(words[1].toInt(), words[2].toInt());
-    const QPoint to = Form().mapToGlobal(QPoint(400, 300));
+    const QPoint to = MainWindow().mapToGlobal(QPoint(400, 300));
     XDrag(from, to, 50);
-    EXPECT_TRUE(WaitUntil([&] { return !Form().FileList().isEmpty(); }, 10000));
-    EXPECT_EQ(Form().FileList(), names);
-    EXPECT_EQ(Form().CurrentFileName(), names[0]);
+    EXPECT_TRUE(WaitUntil([&] { return !MainWindow().FileList().isEmpty(); }, 10000));
+    EXPECT_EQ(MainWindow().FileList(), names);
+    EXPECT_EQ(MainWindow().CurrentFileName(), names[0]);
     WaitUntil([&] { return source.state() == QProcess::NotRunning; }, 5000);
     EXPECT_TRUE(source.readAllStandardOutput().contains("dropped"));
     source.kill();

@@ -7,8 +7,8 @@
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
-#include "mark/dog.h"
-#include "mark/dog_image.h"
+#include "mark/MarkWindow.h"
+#include "mark/MarkImage.h"
 #include "picture/formats/PngWriter.h"
 
 #include <QAction>
@@ -111,12 +111,12 @@ protected:
         TBitmap picture;
         picture.SetImage(original);
         View().Picture().SetGraphic(&picture);
-        Form().Dog1Click();
+        MainWindow().ShowOrHideMark();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
         PlaceMark({100, 150});
     }
-    TTNTZoomer& View() { return *Form().BackImage; }
-    TDOG_Form& Mark() { return program->DOG_Form(); }
+    TZoomer& View() { return *MainWindow().View; }
+    TMarkWindow& Mark() { return program->MarkWindow(); }
     [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
     // Moves the mark window's corner to a point of the view and waits until
     // the compositor shows it there.
@@ -164,20 +164,20 @@ TEST_P(BothApplies, AgreeAtEveryPixelAtOneHundredPercent)
 {
     if (GetParam().ownAlpha) {
         Mark().LoadMark(WriteLogo());
-        ASSERT_TRUE(Mark().dog_image1->SourceBitmap().HasAlphaChannel());
+        ASSERT_TRUE(Mark().MarkImage->SourceBitmap().HasAlphaChannel());
         PlaceMark({100, 150});
     }
-    ASSERT_EQ(Mark().dog_image1->Picture().Width(), Mark().dog_image1->SourceBitmap().Width())
+    ASSERT_EQ(Mark().MarkImage->Picture().Width(), Mark().MarkImage->SourceBitmap().Width())
         << "the mark is shown at its own size";
-    Form().Capture1Click();
+    MainWindow().ApplyMarkToImage();
     const QImage fromScreen = Result();
-    Form().UNDO1Click();
+    MainWindow().Undo();
     ASSERT_EQ(WorstDifference(Result(), original), 0);
-    ASSERT_EQ(Form().BList.Count(), 0);
+    ASSERT_EQ(MainWindow().UndoStore.Count(), 0);
 
-    Form().FullSize1Click();
+    MainWindow().ApplyMarkAtFullSize();
     const QImage computed = Result();
-    EXPECT_EQ(Form().BList.Count(), 1) << "one undo entry";
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 1) << "one undo entry";
     EXPECT_GT(ChangedPixels(computed, original), 5000) << "the mark is in the picture";
     QPoint where;
     EXPECT_LE(WorstDifference(computed, fromScreen, &where), 2) << "at " << where.x() << "," << where.y();
@@ -195,11 +195,11 @@ TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
     View().ScrollVert(25);
     PlaceMark({60, 90});
     const TRect viewRect = View().ViewRect();
-    Form().FullSize1Click();
+    MainWindow().ApplyMarkAtFullSize();
     EXPECT_EQ(Result().size(), QSize(700, 500));
     EXPECT_EQ(View().ZoomPercent(), 150);
     EXPECT_EQ(View().ViewRect(), viewRect) << "the offsets stay: the mark lies over the same place";
-    EXPECT_EQ(Form().BList.Count(), 1);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 1);
     // A view pixel is two thirds of a picture pixel, counted from the
     // picture's corner where the view shows it.
     const QRect box = RedBox(Result());
@@ -207,37 +207,37 @@ TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
     EXPECT_LE((box.topLeft() - corner).manhattanLength(), 2);
     EXPECT_LE(std::abs(box.width() - 80), 1);
     EXPECT_LE(std::abs(box.height() - 40), 1);
-    Form().UNDO1Click();
+    MainWindow().Undo();
     EXPECT_EQ(WorstDifference(Result(), original), 0);
-    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
 }
 
 TEST_F(FullSizeApply, MarkBesideThePictureSaysSoAndChangesNothing)
 {
-    const QRect main = Form().frameGeometry();
+    const QRect main = MainWindow().frameGeometry();
     Mark().move(main.right() + 20, main.top());
     ASSERT_TRUE(WaitUntil([&] { return Mark().pos() == QPoint(main.right() + 20, main.top()); }));
-    Form().FullSize1Click();
+    MainWindow().ApplyMarkAtFullSize();
     EXPECT_EQ(messages->messages, QStringList{QStringLiteral("The mark does not lie over the picture.")});
-    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
     EXPECT_EQ(WorstDifference(Result(), original), 0);
 }
 
 TEST_F(FullSizeApply, FollowsApplyInTheMenuWithShiftAAndTheSameRule)
 {
     QStringList captions;
-    for (QAction* item : Form().TntPopupMenu1->actions())
+    for (QAction* item : MainWindow().CommandMenu->actions())
         captions << item->text();
     const qsizetype apply = captions.indexOf(QStringLiteral("Apply mark to image"));
     ASSERT_GE(apply, 0);
     EXPECT_EQ(captions.value(apply + 1), QStringLiteral("Apply mark at full size"));
-    EXPECT_EQ(Form().FullSize1->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
-    Form().TntPopupMenu1Popup();
-    EXPECT_TRUE(Form().FullSize1->isEnabled());
-    Form().Dog1Click();
-    Form().TntPopupMenu1Popup();
-    EXPECT_FALSE(Form().FullSize1->isEnabled()) << "a hidden mark disables both applies";
-    EXPECT_FALSE(Form().Capture1->isEnabled());
+    EXPECT_EQ(MainWindow().ApplyMarkAtFullSizeItem->shortcut(), QKeySequence(Qt::SHIFT | Qt::Key_A));
+    MainWindow().PrepareMenu();
+    EXPECT_TRUE(MainWindow().ApplyMarkAtFullSizeItem->isEnabled());
+    MainWindow().ShowOrHideMark();
+    MainWindow().PrepareMenu();
+    EXPECT_FALSE(MainWindow().ApplyMarkAtFullSizeItem->isEnabled()) << "a hidden mark disables both applies";
+    EXPECT_FALSE(MainWindow().ApplyMarkToImageItem->isEnabled());
 }
 
 TEST_F(FullSizeApply, InTheFittedViewMarksTheWholePictureWhereTheMarkWasSeenAndSavesIt)
@@ -246,8 +246,8 @@ TEST_F(FullSizeApply, InTheFittedViewMarksTheWholePictureWhereTheMarkWasSeenAndS
     // picture pixels to a view pixel. The mark is an opaque red block.
     const QString file = WritePictureFile(dir.filePath(QStringLiteral("photo.png")),
                                           SolidImage(4000, 3000, QColor(90, 110, 130)));
-    ASSERT_TRUE(DropFiles(Form(), {file}));
-    ASSERT_EQ(Form().CurrentFileName(), file);
+    ASSERT_TRUE(DropFiles(MainWindow(), {file}));
+    ASSERT_EQ(MainWindow().CurrentFileName(), file);
     UseRedBlockMark({200, 80});
     ShowActive();
     XKey("p");
@@ -255,7 +255,7 @@ TEST_F(FullSizeApply, InTheFittedViewMarksTheWholePictureWhereTheMarkWasSeenAndS
     ASSERT_EQ(View().ViewWidth(), 800);
     PlaceMark({237, 181});
     XKey("shift+a");
-    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 1; }, 10000));
     EXPECT_TRUE(View().Proportional());
     XKey("ctrl+s");
     const QString saved = QFileInfo(file).absoluteDir().filePath(QStringLiteral("photo[1].png"));
@@ -277,31 +277,31 @@ TEST_F(FullSizeApply, KeysPressedInTheMarkWindowActOnTheMainWindow)
 {
     const QString first = WritePictureFile(dir.filePath(QStringLiteral("a.png")), SolidImage(700, 500, Qt::darkCyan));
     const QString second = WritePictureFile(dir.filePath(QStringLiteral("b.png")), SolidImage(700, 500, Qt::darkRed));
-    ASSERT_TRUE(DropFiles(Form(), {first, second}));
-    ASSERT_EQ(Form().FileIndex(), 0);
+    ASSERT_TRUE(DropFiles(MainWindow(), {first, second}));
+    ASSERT_EQ(MainWindow().FileIndex(), 0);
     const QImage unmarked = Result().convertToFormat(QImage::Format_RGB32);
     PlaceMark({100, 150});
-    Form().Switch1Click();
+    MainWindow().SwitchToMarkWindow();
     ASSERT_TRUE(WaitUntil([&] { return QApplication::activeWindow() == &Mark(); }));
 
     XKey("shift+a");
-    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 1; }));
     EXPECT_GT(ChangedPixels(Result(), unmarked), 1000);
     XKey("ctrl+z");
-    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 0; }));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 0; }));
     EXPECT_EQ(ChangedPixels(Result(), unmarked), 0);
     XKey("a");
-    ASSERT_TRUE(WaitUntil([&] { return Form().BList.Count() == 1; }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 1; }, 5000));
     XKey("ctrl+s");
     EXPECT_TRUE(WaitUntil([&] { return QFile::exists(dir.filePath(QStringLiteral("a[1].png"))); }, 10000));
     XKey("Next");
-    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow().FileIndex() == 1; }));
     XKey("Home");
-    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow().FileIndex() == 0; }));
     XKey("End");
-    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 1; }));
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow().FileIndex() == 1; }));
     XKey("Prior");
-    EXPECT_TRUE(WaitUntil([&] { return Form().FileIndex() == 0; }));
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow().FileIndex() == 0; }));
     EXPECT_EQ(QApplication::activeWindow(), &Mark()) << "the mark window keeps the focus for the next placement";
 }
 
@@ -325,8 +325,8 @@ TEST_F(FullSizeApply, CtrlShiftAMarksEveryFileOfTheListInCopiesAndLeavesThePictu
     }
     const QByteArray aBytes = FileBytes(a);
     const QByteArray bBytes = FileBytes(b);
-    ASSERT_TRUE(DropFiles(Form(), {a, b, damaged}));
-    ASSERT_EQ(Form().CurrentFileName(), a);
+    ASSERT_TRUE(DropFiles(MainWindow(), {a, b, damaged}));
+    ASSERT_EQ(MainWindow().CurrentFileName(), a);
     const QImage shown = Result();
     UseRedBlockMark({100, 50});
     ShowActive();
@@ -358,8 +358,8 @@ TEST_F(FullSizeApply, CtrlShiftAMarksEveryFileOfTheListInCopiesAndLeavesThePictu
     EXPECT_EQ(FileBytes(a), aBytes);
     EXPECT_EQ(FileBytes(b), bBytes);
 
-    EXPECT_EQ(Form().CurrentFileName(), a);
-    EXPECT_EQ(Form().FileList(), (QStringList{a, b, damaged}));
-    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(MainWindow().CurrentFileName(), a);
+    EXPECT_EQ(MainWindow().FileList(), (QStringList{a, b, damaged}));
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
     EXPECT_EQ(Result(), shown);
 }

@@ -4,7 +4,7 @@
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 #include <QDir>
 #include <QProcess>
@@ -24,16 +24,16 @@ protected:
         messages = recorder.get();
         program = std::make_unique<TProgram>(std::move(recorder), folders);
     }
-    TForm1& Form() { return program->Form1(); }
-    TDOG_Form& Mark() { return program->DOG_Form(); }
+    TMainWindow& MainWindow() { return program->MainWindow(); }
+    TMarkWindow& Mark() { return program->MarkWindow(); }
     // Shows the main window (it places itself) and waits until it is active.
     // The tests read its bounds afterwards without running events in
     // between, so the bounds they compare with are the ones the command saw.
     void ShowMain()
     {
-        Form().show();
-        Form().activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+        MainWindow().show();
+        MainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
     }
 
     QTemporaryDir temp;
@@ -48,16 +48,16 @@ class ShowHideMark : public MarkProgramFixture, public testing::Test {};
 TEST_F(ShowHideMark, FirstShowingIsCentredOverTheMainWindowThenToggles)
 {
     ShowMain();
-    Form().Dog1->trigger();
+    MainWindow().ShowOrHideMarkItem->trigger();
     ASSERT_TRUE(Mark().isVisible());
-    const QRect main = Form().frameGeometry();
+    const QRect main = MainWindow().frameGeometry();
     EXPECT_EQ(Mark().pos(), QPoint(main.left() + (main.width() - 500) / 2, main.top() + (main.height() - 200) / 2));
 
     // Later showings leave the window where it was.
     Mark().move(main.topLeft() + QPoint(30, 40));
-    Form().Dog1->trigger();
+    MainWindow().ShowOrHideMarkItem->trigger();
     EXPECT_FALSE(Mark().isVisible());
-    Form().Dog1->trigger();
+    MainWindow().ShowOrHideMarkItem->trigger();
     EXPECT_TRUE(Mark().isVisible());
     EXPECT_EQ(Mark().pos(), main.topLeft() + QPoint(30, 40));
     EXPECT_TRUE(messages->errors.isEmpty());
@@ -78,14 +78,14 @@ TEST_P(ShowHideMarkCorner, MovesTheMarkNearTheMainWindowOnlyWhenItsCornerIsOutsi
 {
     const CornerCase c = GetParam();
     ShowMain();
-    Form().Dog1->trigger(); // first showing, centred
-    const QRect main = Form().frameGeometry();
+    MainWindow().ShowOrHideMarkItem->trigger(); // first showing, centred
+    const QRect main = MainWindow().frameGeometry();
     const QPoint corner(c.fromRight ? main.left() + main.width() + c.offset.x() : main.left() + c.offset.x(),
                         c.fromBottom ? main.top() + main.height() + c.offset.y() : main.top() + c.offset.y());
     Mark().move(corner);
     // On hiding as well as on showing.
     for (const bool shown : {false, true}) {
-        Form().Dog1->trigger();
+        MainWindow().ShowOrHideMarkItem->trigger();
         EXPECT_EQ(Mark().isVisible(), shown);
         EXPECT_EQ(Mark().pos(), c.moves ? main.topLeft() + QPoint(50, 50) : corner) << c.name;
         Mark().move(corner);
@@ -109,24 +109,24 @@ class SwitchBetweenWindows : public MarkProgramFixture, public testing::Test {};
 TEST_F(SwitchBetweenWindows, DoesNothingWhileTheMarkIsHidden)
 {
     ShowMain();
-    Form().Switch1->trigger();
+    MainWindow().SwitchItem->trigger();
     QTest::qWait(100);
     EXPECT_FALSE(Mark().isVisible());
-    EXPECT_TRUE(Form().isActiveWindow());
+    EXPECT_TRUE(MainWindow().isActiveWindow());
 }
 
 TEST_F(SwitchBetweenWindows, BackspacePassesTheFocusBackAndForth)
 {
     ShowMain();
-    Form().Dog1->trigger();
+    MainWindow().ShowOrHideMarkItem->trigger();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
-    Form().activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+    MainWindow().activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
 
     XKeys(QStringLiteral("BackSpace"));
     EXPECT_TRUE(WaitUntil([&] { return Mark().isActiveWindow(); }));
     XKeys(QStringLiteral("BackSpace"));
-    EXPECT_TRUE(WaitUntil([&] { return Form().isActiveWindow(); }));
+    EXPECT_TRUE(WaitUntil([&] { return MainWindow().isActiveWindow(); }));
     XKeys(QStringLiteral("BackSpace"));
     EXPECT_TRUE(WaitUntil([&] { return Mark().isActiveWindow(); }));
     // Esc in the mark window hides it; the main window's Backspace then does nothing.

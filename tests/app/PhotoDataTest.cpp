@@ -7,7 +7,7 @@
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -32,12 +32,15 @@ protected:
         // A copy, so that the numbered copies land in a folder of the test's own.
         photo = dir.filePath(QStringLiteral("photo.jpg"));
         ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), photo));
-        ASSERT_TRUE(DropFiles(Form(), {photo}));
+        ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
     }
     void TearDown() override { QApplication::clipboard()->clear(); }
-    TTNTZoomer& View() { return *Form().BackImage; }
+    TZoomer& View() { return *MainWindow().View; }
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&Form(), Qt::Key(key), mods); }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(&MainWindow(), Qt::Key(key), mods);
+    }
     void PutOnClipboard(const QImage& image)
     {
         QApplication::clipboard()->setImage(image);
@@ -50,7 +53,7 @@ protected:
             dialog->selectFile(target);
             static_cast<QDialog*>(dialog)->accept();
         });
-        Form().Save1->trigger();
+        MainWindow().SaveAsItem->trigger();
     }
 
     QTemporaryDir dir;
@@ -60,19 +63,20 @@ protected:
 TEST_F(PhotoData, AMarkedCopyOfAPhotoLyingOnItsSideIsUprightWithTheCameraDateAndCopyright)
 {
     ASSERT_EQ(Shown(), QSize(64, 96)) << "the photo stands upright in the view";
-    EXPECT_TRUE(Form().windowTitle().startsWith(QStringLiteral("64x96 "))) << Form().windowTitle().toStdString();
+    EXPECT_TRUE(MainWindow().windowTitle().startsWith(QStringLiteral("64x96 ")))
+        << MainWindow().windowTitle().toStdString();
 
     // Shown at half size and marked: the copy is 32 x 48, then turned.
     View().SetZoomPercent(50);
-    Form().Dog1->trigger();
-    ASSERT_TRUE(WaitUntil([&] { return program->DOG_Form().isVisible(); }));
+    MainWindow().ShowOrHideMarkItem->trigger();
+    ASSERT_TRUE(WaitUntil([&] { return program->MarkWindow().isVisible(); }));
     QTest::qWait(300); // the compositor shows the mark
-    Form().Capture1->trigger();
-    ASSERT_EQ(Form().BList.Count(), 1);
+    MainWindow().ApplyMarkToImageItem->trigger();
+    ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
     ASSERT_EQ(Shown(), QSize(32, 48));
-    Form().Rotateright1->trigger();
+    MainWindow().RotateRightItem->trigger();
     ASSERT_EQ(Shown(), QSize(48, 32));
-    Form().Save2->trigger();
+    MainWindow().SaveItem->trigger();
 
     const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
     const QJsonObject tags = ExifToolTags(copy);
@@ -98,19 +102,19 @@ TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeAndData)
 {
     ASSERT_EQ(Shown(), QSize(64, 96));
     const QImage before = View().Picture().Bitmap().Image();
-    Form().Dog1->trigger();
-    TDOG_Form& mark = program->DOG_Form();
+    MainWindow().ShowOrHideMarkItem->trigger();
+    TMarkWindow& mark = program->MarkWindow();
     ASSERT_TRUE(WaitUntil([&] { return mark.isVisible(); }));
     // The mark's corner on the middle of the view: over the photo's lower right.
     const QPoint at = View().mapToGlobal(QPoint(View().width() / 2, View().height() / 2));
     mark.move(at);
     ASSERT_TRUE(WaitUntil([&] { return ScreenPositionOf(mark) == at; }));
-    Form().FullSize1->trigger();
+    MainWindow().ApplyMarkAtFullSizeItem->trigger();
     ASSERT_TRUE(messages->messages.isEmpty()) << messages->messages.join(u' ').toStdString();
-    ASSERT_EQ(Form().BList.Count(), 1);
+    ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
     ASSERT_EQ(Shown(), QSize(64, 96));
     ASSERT_NE(View().Picture().Bitmap().Image(), before) << "the mark was laid on the photo";
-    Form().Save2->trigger();
+    MainWindow().SaveItem->trigger();
 
     const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
     const QJsonObject tags = ExifToolTags(copy);
@@ -129,9 +133,9 @@ TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeAndData)
 
 TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
 {
-    QAction* keep = Form().KeepPhotoData1;
+    QAction* keep = MainWindow().KeepPhotoDataItem;
     ASSERT_TRUE(keep);
-    EXPECT_TRUE(Form().TntPopupMenu1->actions().contains(keep)) << "the item shows in the menu";
+    EXPECT_TRUE(MainWindow().CommandMenu->actions().contains(keep)) << "the item shows in the menu";
     ASSERT_TRUE(keep->isCheckable());
     ASSERT_TRUE(keep->isChecked()) << "on at start";
     keep->trigger();
@@ -152,15 +156,15 @@ TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
 TEST_F(PhotoData, OnlyAPictureAFileStandsBehindCarriesMetadata)
 {
     PutOnClipboard(SolidImage(20, 10, Qt::blue));
-    Form().TntPopupMenu1Popup();
-    ASSERT_TRUE(Form().Replaceimage1->isEnabled());
-    Form().Replaceimage1->trigger();
-    Form().Save2->trigger();
+    MainWindow().PrepareMenu();
+    ASSERT_TRUE(MainWindow().ReplaceImageItem->isEnabled());
+    MainWindow().ReplaceImageItem->trigger();
+    MainWindow().SaveItem->trigger();
     const QJsonObject replaced = ExifToolTags(dir.filePath(QStringLiteral("photo[1].jpg")));
     EXPECT_EQ(replaced[u"IFD0:Copyright"].toString(), kCopyright) << "after Replace image";
 
-    Form().Pasteimage1->trigger();
-    ASSERT_EQ(Form().CurrentFileName(), QStringLiteral("Clipboard image"));
+    MainWindow().PasteNewImageItem->trigger();
+    ASSERT_EQ(MainWindow().CurrentFileName(), QStringLiteral("Clipboard image"));
     const QString pasted = dir.filePath(QStringLiteral("pasted.jpg"));
     SaveAs(pasted);
     ASSERT_TRUE(QFile::exists(pasted));
@@ -168,10 +172,10 @@ TEST_F(PhotoData, OnlyAPictureAFileStandsBehindCarriesMetadata)
     for (const char* group : {"IFD0", "IPTC", "XMP-dc", "ICC_Profile"})
         EXPECT_FALSE(HasGroup(pastedTags, QString::fromLatin1(group))) << group << " after Paste new image";
 
-    ASSERT_TRUE(DropFiles(Form(), {photo}));
+    ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
     Key(Qt::Key_X);
-    ASSERT_TRUE(Form().CurrentFileName().isEmpty());
-    Form().CC1->trigger(); // something to save: the start picture is no bitmap
+    ASSERT_TRUE(MainWindow().CurrentFileName().isEmpty());
+    MainWindow().CaptureWindowItem->trigger(); // something to save: the start picture is no bitmap
     const QString cleared = dir.filePath(QStringLiteral("cleared.png"));
     SaveAs(cleared);
     ASSERT_TRUE(QFile::exists(cleared));

@@ -26,10 +26,13 @@ protected:
         bitmap.SetImage(image);
         View().Picture().SetGraphic(&bitmap);
     }
-    TTNTZoomer& View() { return *Form().BackImage; }
+    TZoomer& View() { return *MainWindow().View; }
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
     [[nodiscard]] QImage ShownImage() { return View().Picture().Bitmap().Image(); }
-    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(&Form(), Qt::Key(key), mods); }
+    void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(&MainWindow(), Qt::Key(key), mods);
+    }
     void XMouseTo(QPoint inView)
     {
         const QPoint g = View().mapToGlobal(inView);
@@ -44,7 +47,7 @@ TEST_F(PictureCommands, ZoomKeysStepOnePointAndStopAtFive)
     Key(Qt::Key_Down);
     Key(Qt::Key_Down);
     EXPECT_EQ(View().ZoomPercent(), 102);
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("102x102 [800x600] "));
+    EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("102x102 [800x600] "));
     View().SetZoomPercent(1);
     Key(Qt::Key_Up);
     EXPECT_EQ(View().ZoomPercent(), 5) << "a zoom that would drop to 0 becomes 5";
@@ -54,10 +57,11 @@ TEST_F(PictureCommands, ZoomKeysInTheProportionalViewOnlyRefreshTheCaption)
 {
     Show(SolidImage(400, 200, Qt::red));
     View().SetProportional(true);
-    Form().setWindowTitle(QStringLiteral("stale"));
+    MainWindow().setWindowTitle(QStringLiteral("stale"));
     Key(Qt::Key_Down);
     EXPECT_EQ(View().ZoomPercent(), 100);
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("400x200 [800x600] P")) << "a picture that fits keeps its size";
+    EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("400x200 [800x600] P"))
+        << "a picture that fits keeps its size";
 }
 
 TEST_F(PictureCommands, CtrlWheelTowardsTheUserZoomsInAndThePlainWheelDoesNothing)
@@ -102,7 +106,7 @@ TEST_F(PictureCommands, LeftDragPansAndRightDragDoesNot)
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     EXPECT_TRUE(WaitUntil([&] { return View().HorzOffset() == -60 && View().VertOffset() == -40; }))
         << View().HorzOffset() << ", " << View().VertOffset();
-    EXPECT_TRUE(WaitUntil([&] { return !Form().Dragging; })) << "releasing the button ends the drag";
+    EXPECT_TRUE(WaitUntil([&] { return !MainWindow().Dragging; })) << "releasing the button ends the drag";
     XMouseTo({300, 200});
     QTest::qWait(100);
     EXPECT_EQ(View().HorzOffset(), -60) << "no button held: no more panning";
@@ -111,8 +115,8 @@ TEST_F(PictureCommands, LeftDragPansAndRightDragDoesNot)
     XMouseTo({250, 150});
     Xdotool({QStringLiteral("mouseup"), QStringLiteral("3")});
     QTest::qWait(200);
-    if (Form().TntPopupMenu1->isVisible())
-        Form().TntPopupMenu1->close();
+    if (MainWindow().CommandMenu->isVisible())
+        MainWindow().CommandMenu->close();
     EXPECT_EQ(View().HorzOffset(), -60) << "a right-button drag does not pan";
     EXPECT_EQ(View().VertOffset(), -40);
 }
@@ -133,16 +137,16 @@ TEST_F(PictureCommands, ProportionalViewTogglesWithItsEffectOnZoomAndOffsets)
     EXPECT_FALSE(View().Proportional());
     EXPECT_EQ(View().ZoomPercent(), 100) << "switching off resets the zoom";
     EXPECT_EQ(View().HorzOffset(), -5) << "and keeps the offsets";
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("400x300 [800x600] "));
+    EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("400x300 [800x600] "));
 }
 
 TEST_F(PictureCommands, DoubleClickOnAnEmptyViewDoesNothing)
 {
     View().Picture().SetGraphic(nullptr);
-    Form().setWindowTitle(QStringLiteral("untouched"));
+    MainWindow().setWindowTitle(QStringLiteral("untouched"));
     QTest::mouseDClick(&View(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
     EXPECT_FALSE(View().Proportional());
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("untouched"));
+    EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("untouched"));
 }
 
 TEST_F(PictureCommands, ResizeTakesTheDisplayedSizeAndUndoBringsTheOriginalBack)
@@ -153,12 +157,12 @@ TEST_F(PictureCommands, ResizeTakesTheDisplayedSizeAndUndoBringsTheOriginalBack)
     Key(Qt::Key_R);
     EXPECT_EQ(Shown(), QSize(500, 400));
     EXPECT_EQ(View().ZoomPercent(), 100);
-    EXPECT_EQ(Form().BList.Count(), 1);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 1);
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Shown(), QSize(1000, 800));
     EXPECT_EQ(ShownImage(), original);
     EXPECT_EQ(View().ZoomPercent(), 100);
-    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
 }
 
 TEST_F(PictureCommands, AFifthResizePushesOutTheOldest)
@@ -166,11 +170,11 @@ TEST_F(PictureCommands, AFifthResizePushesOutTheOldest)
     Show(SolidImage(1000, 1000, Qt::red));
     for (int i = 0; i < 5; ++i) {
         View().SetZoomPercent(90);
-        Form().Resize1->trigger();
+        MainWindow().ResizeImageItem->trigger();
     }
-    EXPECT_EQ(Form().BList.Count(), 4);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 4);
     for (int i = 0; i < 4; ++i)
-        Form().UNDO1->trigger();
+        MainWindow().UndoItem->trigger();
     EXPECT_EQ(Shown(), QSize(900, 900)) << "the 1000 x 1000 original has left the store";
 }
 
@@ -179,22 +183,22 @@ TEST_F(PictureCommands, RotationsSwapTheSidesButLeaveTheCaption)
     QImage image = SolidImage(30, 20, Qt::red);
     image.setPixel(0, 0, qRgb(0, 0, 255));
     Show(image);
-    Form().TntFormResize();
-    const QString caption = Form().windowTitle();
+    MainWindow().UpdateCaption();
+    const QString caption = MainWindow().windowTitle();
     Key(Qt::Key_Right);
     EXPECT_EQ(Shown(), QSize(20, 30));
     EXPECT_EQ(ShownImage().pixel(19, 0), qRgb(0, 0, 255)) << "clockwise: the top-left corner goes top-right";
-    EXPECT_EQ(Form().windowTitle(), caption);
+    EXPECT_EQ(MainWindow().windowTitle(), caption);
     Key(Qt::Key_Left);
     EXPECT_EQ(ShownImage(), image);
-    EXPECT_EQ(Form().BList.Count(), 0);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
 }
 
 TEST_F(PictureCommands, UndoOnAnEmptyStoreStillResetsTheZoom)
 {
     Show(SolidImage(50, 50, Qt::red));
     View().SetZoomPercent(230);
-    Form().UNDO1->trigger();
+    MainWindow().UndoItem->trigger();
     EXPECT_EQ(View().ZoomPercent(), 100);
     EXPECT_EQ(Shown(), QSize(50, 50));
 }
@@ -206,7 +210,7 @@ TEST_F(PictureCommands, SaveAfterALoadWritesANumberedFileBesideIt)
     ASSERT_TRUE(in.open(QIODevice::ReadOnly));
     const QByteArray before = in.readAll();
     in.close();
-    ASSERT_TRUE(DropFiles(Form(), {loaded}));
+    ASSERT_TRUE(DropFiles(MainWindow(), {loaded}));
     Key(Qt::Key_Right);
     Key(Qt::Key_S, Qt::ControlModifier);
     Key(Qt::Key_S, Qt::ControlModifier);
@@ -227,8 +231,8 @@ TEST_F(PictureCommands, SaveOfAPastedPictureOpensTheSaveAsDialog)
     QApplication::clipboard()->setImage(SolidImage(16, 12, Qt::green));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_EQ(Form().CurrentFileName(), QStringLiteral("Clipboard image"));
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[0/0] Loaded file: Clipboard image"));
+    ASSERT_EQ(MainWindow().CurrentFileName(), QStringLiteral("Clipboard image"));
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[0/0] Loaded file: Clipboard image"));
     const QString target = dir.filePath(QStringLiteral("pasted"));
     QStringList filters;
     AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
@@ -247,15 +251,15 @@ TEST_F(PictureCommands, SaveOfAPastedPictureOpensTheSaveAsDialog)
 TEST_F(PictureCommands, ReplaceKeepsTheFileNameSoSaveWritesBesideIt)
 {
     const QString loaded = WritePictureFile(dir.filePath(QStringLiteral("base.png")), SolidImage(40, 30, Qt::red));
-    ASSERT_TRUE(DropFiles(Form(), {loaded}));
+    ASSERT_TRUE(DropFiles(MainWindow(), {loaded}));
     QApplication::clipboard()->setImage(SolidImage(8, 6, Qt::blue));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().TntPopupMenu1Popup();
-    ASSERT_TRUE(Form().Replaceimage1->isEnabled());
-    Form().Replaceimage1->trigger();
-    EXPECT_EQ(Form().CurrentFileName(), loaded);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
-    Form().Save2->trigger();
+    MainWindow().PrepareMenu();
+    ASSERT_TRUE(MainWindow().ReplaceImageItem->isEnabled());
+    MainWindow().ReplaceImageItem->trigger();
+    EXPECT_EQ(MainWindow().CurrentFileName(), loaded);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
+    MainWindow().SaveItem->trigger();
     const QImage saved(dir.filePath(QStringLiteral("base[1].png")));
     EXPECT_EQ(saved.size(), QSize(8, 6));
     EXPECT_EQ(saved.pixelColor(3, 3), QColor(Qt::blue));
@@ -279,7 +283,7 @@ TEST_F(PictureCommands, ClipboardIsExchangedWithOtherPrograms)
     ASSERT_TRUE(owner.waitForFinished(10000));
     ASSERT_EQ(owner.exitCode(), 0) << owner.readAllStandardError().toStdString();
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().Pasteimage1->trigger();
+    MainWindow().PasteNewImageItem->trigger();
     EXPECT_EQ(ShownImage(), offered);
 
     // Copy leaves a picture that another program reads back.
@@ -298,14 +302,15 @@ TEST_F(PictureCommands, ClipboardIsExchangedWithOtherPrograms)
 
 TEST_F(PictureCommands, ClearBringsBackTheDefaultPictureAndEmptiesEverything)
 {
-    ASSERT_TRUE(DropFiles(Form(), {WritePictureFile(dir.filePath(QStringLiteral("a.png")), SolidImage(9, 9, Qt::red))}));
-    Form().Resize1->trigger();
+    ASSERT_TRUE(
+        DropFiles(MainWindow(), {WritePictureFile(dir.filePath(QStringLiteral("a.png")), SolidImage(9, 9, Qt::red))}));
+    MainWindow().ResizeImageItem->trigger();
     View().SetZoomPercent(120);
     Key(Qt::Key_X);
-    EXPECT_TRUE(Form().FileList().isEmpty());
-    EXPECT_EQ(Form().BList.Count(), 0);
-    EXPECT_TRUE(Form().CurrentFileName().isEmpty());
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[0/0] Loaded file: "));
+    EXPECT_TRUE(MainWindow().FileList().isEmpty());
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
+    EXPECT_TRUE(MainWindow().CurrentFileName().isEmpty());
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[0/0] Loaded file: "));
     EXPECT_STREQ(View().Picture().Graphic()->ClassName(), "TGIFImage");
     EXPECT_EQ(View().ZoomPercent(), 120) << "the zoom stays";
 }
@@ -314,16 +319,16 @@ TEST_F(PictureCommands, BackgroundColourComesFromTheDialogAndCancelKeepsIt)
 {
     AnswerNextDialog<QColorDialog>([](QColorDialog* dialog) { dialog->reject(); });
     Key(Qt::Key_B);
-    EXPECT_EQ(Form().Color(), clBtnHighlight);
+    EXPECT_EQ(MainWindow().Color(), clBtnHighlight);
     AnswerNextDialog<QColorDialog>([](QColorDialog* dialog) {
         dialog->setCurrentColor(QColor(10, 200, 30));
         dialog->accept();
     });
     Key(Qt::Key_B);
-    EXPECT_EQ(Form().Color(), RGBColor(10, 200, 30));
+    EXPECT_EQ(MainWindow().Color(), RGBColor(10, 200, 30));
     View().Picture().SetGraphic(nullptr);
     QTest::qWait(50);
-    EXPECT_EQ(Form().grab().toImage().pixelColor(5, 5), QColor(10, 200, 30));
+    EXPECT_EQ(MainWindow().grab().toImage().pixelColor(5, 5), QColor(10, 200, 30));
 }
 
 TEST_F(PictureCommands, AFailedSaveShowsItsMessageAndChangesNothing)
@@ -336,7 +341,7 @@ TEST_F(PictureCommands, AFailedSaveShowsItsMessageAndChangesNothing)
         dialog->selectFile(target);
         static_cast<QDialog*>(dialog)->accept();
     });
-    Form().Save1->trigger();
+    MainWindow().SaveAsItem->trigger();
     ASSERT_EQ(messages->errors.size(), 1);
     EXPECT_TRUE(messages->errors.first().contains(target)) << messages->errors.first().toStdString();
     EXPECT_FALSE(QFile::exists(target));

@@ -46,7 +46,7 @@ TEST_P(SaveAsUnderAnotherName, AsksBeforeReplacingTheFileItWritesAndShowsItsName
     const QByteArray before = Contents(written);
     TBitmap picture;
     picture.SetImage(SolidImage(30, 20, Qt::blue));
-    Form().BackImage->Picture().SetGraphic(&picture);
+    MainWindow().View->Picture().SetGraphic(&picture);
 
     // The dialog confirms the typed name; any question after it gets the
     // case's answer.
@@ -63,7 +63,7 @@ TEST_P(SaveAsUnderAnotherName, AsksBeforeReplacingTheFileItWritesAndShowsItsName
         }
     });
     answering.start(20);
-    Form().Save1Click();
+    MainWindow().SaveAs();
     answering.stop();
 
     EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
@@ -103,13 +103,13 @@ TEST_F(NumberedSave, WritesBesideAFileNamedOutsideTheBasicMultilingualPlane)
     ASSERT_TRUE(QDir().mkpath(folder));
     const QString loaded = WritePictureFile(folder + QStringLiteral("/\U0001D4AB\U0001D4BD\U0001F600 Bild.png"),
                                             SolidImage(24, 16, Qt::darkMagenta));
-    ASSERT_TRUE(DropFiles(Form(), {loaded}));
-    ASSERT_EQ(Form().CurrentFileName(), loaded);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
+    ASSERT_TRUE(DropFiles(MainWindow(), {loaded}));
+    ASSERT_EQ(MainWindow().CurrentFileName(), loaded);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
     const QByteArray original = Contents(loaded);
 
-    QTest::keyClick(&Form(), Qt::Key_S, Qt::ControlModifier);
-    QTest::keyClick(&Form(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&MainWindow(), Qt::Key_S, Qt::ControlModifier);
+    QTest::keyClick(&MainWindow(), Qt::Key_S, Qt::ControlModifier);
     const QString stem = folder + QStringLiteral("/\U0001D4AB\U0001D4BD\U0001F600 Bild");
     const QStringList numbered{stem + QStringLiteral("[1].png"), stem + QStringLiteral("[2].png")};
     EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();

@@ -4,7 +4,7 @@
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
 
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -26,7 +26,7 @@ enum class Since {
 struct ShortcutCase {
     const char* name;
     Since since;
-    QAction* TForm1::*item;
+    QAction* TMainWindow::*item;
     QKeyCombination key;
     bool runs;
 };
@@ -46,23 +46,23 @@ protected:
     {
         switch (since) {
         case Since::EmblemMenuThenADrop:
-            Form().TntPopupMenu1Popup();
-            ASSERT_TRUE(DropFiles(Form(), {photo}));
+            MainWindow().PrepareMenu();
+            ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
             break;
         case Since::HiddenMarkMenuThenShown:
-            ASSERT_TRUE(DropFiles(Form(), {photo}));
-            Form().TntPopupMenu1Popup();
-            QTest::keyClick(&Form(), Qt::Key_M);
-            ASSERT_TRUE(program->DOG_Form().isVisible());
-            Form().activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&Form()));
+            ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
+            MainWindow().PrepareMenu();
+            QTest::keyClick(&MainWindow(), Qt::Key_M);
+            ASSERT_TRUE(program->MarkWindow().isVisible());
+            MainWindow().activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
             break;
         case Since::PhotoMenuThenClear:
-            ASSERT_TRUE(DropFiles(Form(), {photo}));
-            Form().Resize1Click();
-            Form().TntPopupMenu1Popup();
-            QTest::keyClick(&Form(), Qt::Key_X);
-            ASSERT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TGIFImage");
+            ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
+            MainWindow().ResizeImage();
+            MainWindow().PrepareMenu();
+            QTest::keyClick(&MainWindow(), Qt::Key_X);
+            ASSERT_STREQ(MainWindow().View->Picture().Graphic()->ClassName(), "TGIFImage");
             break;
         }
     }
@@ -84,12 +84,12 @@ TEST_P(ShortcutRules, AShortcutRunsExactlyWhenItsRuleSaysSoNow)
             dialog->reject();
     });
     cancel.start(20);
-    QSignalSpy triggered(Form().*c.item, &QAction::triggered);
-    QTest::keyClick(&Form(), c.key.key(), c.key.keyboardModifiers());
+    QSignalSpy triggered(MainWindow().*c.item, &QAction::triggered);
+    QTest::keyClick(&MainWindow(), c.key.key(), c.key.keyboardModifiers());
     EXPECT_EQ(triggered.count(), c.runs ? 1 : 0);
     EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
     if (c.since == Since::PhotoMenuThenClear) {
-        EXPECT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TGIFImage")
+        EXPECT_STREQ(MainWindow().View->Picture().Graphic()->ClassName(), "TGIFImage")
             << "a key leaves the emblem in place";
     }
 }
@@ -97,20 +97,23 @@ TEST_P(ShortcutRules, AShortcutRunsExactlyWhenItsRuleSaysSoNow)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShortcutRules,
     testing::Values(
-        ShortcutCase{"ResizeAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Resize1, Qt::Key_R, true},
-        ShortcutCase{"CopyAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Copy1, Qt::CTRL | Qt::Key_C, true},
-        ShortcutCase{"SaveAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Save2, Qt::CTRL | Qt::Key_S, true},
-        ShortcutCase{"SaveAsAfterADrop", Since::EmblemMenuThenADrop, &TForm1::Save1, Qt::Key_S, true},
-        ShortcutCase{"ApplyAfterADropWithTheMarkHidden", Since::EmblemMenuThenADrop, &TForm1::Capture1, Qt::Key_A,
+        ShortcutCase{"ResizeAfterADrop", Since::EmblemMenuThenADrop, &TMainWindow::ResizeImageItem, Qt::Key_R, true},
+        ShortcutCase{"CopyAfterADrop", Since::EmblemMenuThenADrop, &TMainWindow::CopyImageItem, Qt::CTRL | Qt::Key_C,
+                     true},
+        ShortcutCase{"SaveAfterADrop", Since::EmblemMenuThenADrop, &TMainWindow::SaveItem, Qt::CTRL | Qt::Key_S, true},
+        ShortcutCase{"SaveAsAfterADrop", Since::EmblemMenuThenADrop, &TMainWindow::SaveAsItem, Qt::Key_S, true},
+        ShortcutCase{"ApplyAfterADropWithTheMarkHidden", Since::EmblemMenuThenADrop, &TMainWindow::ApplyMarkToImageItem,
+                     Qt::Key_A, false},
+        ShortcutCase{"UndoAfterADropEmptiedTheStore", Since::EmblemMenuThenADrop, &TMainWindow::UndoItem,
+                     Qt::CTRL | Qt::Key_Z, false},
+        ShortcutCase{"ApplyOnceTheMarkShows", Since::HiddenMarkMenuThenShown, &TMainWindow::ApplyMarkToImageItem,
+                     Qt::Key_A, true},
+        ShortcutCase{"ResizeOnTheEmblem", Since::PhotoMenuThenClear, &TMainWindow::ResizeImageItem, Qt::Key_R, false},
+        ShortcutCase{"CopyOnTheEmblem", Since::PhotoMenuThenClear, &TMainWindow::CopyImageItem, Qt::CTRL | Qt::Key_C,
                      false},
-        ShortcutCase{"UndoAfterADropEmptiedTheStore", Since::EmblemMenuThenADrop, &TForm1::UNDO1,
+        ShortcutCase{"SaveOnTheEmblem", Since::PhotoMenuThenClear, &TMainWindow::SaveItem, Qt::CTRL | Qt::Key_S, false},
+        ShortcutCase{"SaveAsOnTheEmblem", Since::PhotoMenuThenClear, &TMainWindow::SaveAsItem, Qt::Key_S, false},
+        ShortcutCase{"UndoAfterClearEmptiedTheStore", Since::PhotoMenuThenClear, &TMainWindow::UndoItem,
                      Qt::CTRL | Qt::Key_Z, false},
-        ShortcutCase{"ApplyOnceTheMarkShows", Since::HiddenMarkMenuThenShown, &TForm1::Capture1, Qt::Key_A, true},
-        ShortcutCase{"ResizeOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Resize1, Qt::Key_R, false},
-        ShortcutCase{"CopyOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Copy1, Qt::CTRL | Qt::Key_C, false},
-        ShortcutCase{"SaveOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Save2, Qt::CTRL | Qt::Key_S, false},
-        ShortcutCase{"SaveAsOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Save1, Qt::Key_S, false},
-        ShortcutCase{"UndoAfterClearEmptiedTheStore", Since::PhotoMenuThenClear, &TForm1::UNDO1,
-                     Qt::CTRL | Qt::Key_Z, false},
-        ShortcutCase{"ZoomOnTheEmblem", Since::PhotoMenuThenClear, &TForm1::Inflate1, Qt::Key_Down, true}),
+        ShortcutCase{"ZoomOnTheEmblem", Since::PhotoMenuThenClear, &TMainWindow::ZoomInItem, Qt::Key_Down, true}),
     [](const testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });

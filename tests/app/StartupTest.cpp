@@ -3,7 +3,7 @@
 #include "AppTestSupport.h"
 #include "common/TestSupport.h"
 
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,17 +21,17 @@ class MainWindow : public ProgramFixtureBase, public testing::Test {};
 TEST_F(MainWindow, StartsWithTheEmblemCaptionAndEmptyStatusLine)
 {
     ShowActive();
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("597x550 [800x600] "));
+    EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("597x550 [800x600] "));
     EXPECT_TRUE(WaitUntil([&] { return XWindowTitle() == QStringLiteral("597x550 [800x600] "); }))
         << "the X server holds: " << XWindowTitle().toStdString();
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[0/0] Loaded file: "));
-    EXPECT_EQ(Form().BackImage->width(), 800);
-    EXPECT_EQ(Form().BackImage->height(), 600);
-    EXPECT_EQ(Form().SB1->height(), 25);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[0/0] Loaded file: "));
+    EXPECT_EQ(MainWindow().View->width(), 800);
+    EXPECT_EQ(MainWindow().View->height(), 600);
+    EXPECT_EQ(MainWindow().StatusBar->height(), 25);
     EXPECT_EQ(QApplication::applicationName(), QStringLiteral("Tarvik quillopix+"));
-    ASSERT_NE(Form().BackImage->Picture().Graphic(), nullptr);
-    EXPECT_STREQ(Form().BackImage->Picture().Graphic()->ClassName(), "TGIFImage");
-    EXPECT_FALSE(program->DOG_Form().isVisible());
+    ASSERT_NE(MainWindow().View->Picture().Graphic(), nullptr);
+    EXPECT_STREQ(MainWindow().View->Picture().Graphic()->ClassName(), "TGIFImage");
+    EXPECT_FALSE(program->MarkWindow().isVisible());
 }
 
 TEST_F(MainWindow, IsCentredOnTheScreen)
@@ -39,8 +39,8 @@ TEST_F(MainWindow, IsCentredOnTheScreen)
     ShowActive();
     // The window is placed before the window manager adds its frame, so the
     // centre may be off by up to half the title bar.
-    const QRect screen = Form().screen()->availableGeometry();
-    const QPoint offset = Form().geometry().center() - screen.center();
+    const QRect screen = MainWindow().screen()->availableGeometry();
+    const QPoint offset = MainWindow().geometry().center() - screen.center();
     EXPECT_LE(std::abs(offset.x()), 1);
     EXPECT_LE(std::abs(offset.y()), 20);
 }
@@ -48,7 +48,7 @@ TEST_F(MainWindow, IsCentredOnTheScreen)
 TEST_F(MainWindow, ShowsTheEmblemInGreyOnTheWindowColour)
 {
     ShowActive();
-    const QImage shot = Form().BackImage->grab().toImage();
+    const QImage shot = MainWindow().View->grab().toImage();
     // Ring of the emblem at the top centre, window colour at the corner.
     EXPECT_EQ(shot.pixelColor(400, 60), QColor(128, 128, 128));
     EXPECT_EQ(shot.pixelColor(5, 5), ToQColor(clBtnHighlight));
@@ -57,7 +57,7 @@ TEST_F(MainWindow, ShowsTheEmblemInGreyOnTheWindowColour)
 TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
 {
     QStringList captions;
-    for (QAction* item : Form().TntPopupMenu1->actions())
+    for (QAction* item : MainWindow().CommandMenu->actions())
         captions << item->text();
     EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size",
                                      "Apply mark to all files", "Show/hide mark",
@@ -69,18 +69,27 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
         QKeySequence keys;
     };
     const Shortcut shortcuts[] = {
-        {Form().Inflate1, Qt::Key_Down},        {Form().Deflate1, Qt::Key_Up},
-        {Form().Rotateright1, Qt::Key_Right},   {Form().RotateLeft1, Qt::Key_Left},
-        {Form().Switch1, Qt::Key_Backspace},    {Form().Resize1, Qt::Key_R},
-        {Form().Capture1, Qt::Key_A},           {Form().FullSize1, Qt::SHIFT | Qt::Key_A},
-        {Form().AllFiles1, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
-        {Form().Dog1, Qt::Key_M},               {Form().CC1, Qt::Key_W},
-        {Form().Proportional1, Qt::Key_P},      {Form().Copy1, Qt::CTRL | Qt::Key_C},
-        {Form().Pasteimage1, Qt::CTRL | Qt::Key_V}, {Form().Replaceimage1, QKeySequence()},
-        {Form().Clear1, Qt::Key_X},             {Form().Background1, Qt::Key_B},
-        {Form().UNDO1, Qt::CTRL | Qt::Key_Z},   {Form().Save2, Qt::CTRL | Qt::Key_S},
-        {Form().Save1, Qt::Key_S},
-        {Form().KeepPhotoData1, QKeySequence()},
+        {MainWindow().ZoomInItem, Qt::Key_Down},
+        {MainWindow().ZoomOutItem, Qt::Key_Up},
+        {MainWindow().RotateRightItem, Qt::Key_Right},
+        {MainWindow().RotateLeftItem, Qt::Key_Left},
+        {MainWindow().SwitchItem, Qt::Key_Backspace},
+        {MainWindow().ResizeImageItem, Qt::Key_R},
+        {MainWindow().ApplyMarkToImageItem, Qt::Key_A},
+        {MainWindow().ApplyMarkAtFullSizeItem, Qt::SHIFT | Qt::Key_A},
+        {MainWindow().ApplyMarkToAllFilesItem, Qt::CTRL | Qt::SHIFT | Qt::Key_A},
+        {MainWindow().ShowOrHideMarkItem, Qt::Key_M},
+        {MainWindow().CaptureWindowItem, Qt::Key_W},
+        {MainWindow().ProportionalViewItem, Qt::Key_P},
+        {MainWindow().CopyImageItem, Qt::CTRL | Qt::Key_C},
+        {MainWindow().PasteNewImageItem, Qt::CTRL | Qt::Key_V},
+        {MainWindow().ReplaceImageItem, QKeySequence()},
+        {MainWindow().ClearImagesItem, Qt::Key_X},
+        {MainWindow().BackgroundColourItem, Qt::Key_B},
+        {MainWindow().UndoItem, Qt::CTRL | Qt::Key_Z},
+        {MainWindow().SaveItem, Qt::CTRL | Qt::Key_S},
+        {MainWindow().SaveAsItem, Qt::Key_S},
+        {MainWindow().KeepPhotoDataItem, QKeySequence()},
     };
     for (const Shortcut& s : shortcuts)
         EXPECT_EQ(s.item->shortcut(), s.keys) << s.item->text().toStdString();
@@ -89,21 +98,23 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
 TEST_F(MainWindow, OpeningTheMenuBlanksTheEmblemAndDisablesPictureCommands)
 {
     ShowActive();
-    RealClick(Form().BackImage, QPoint(400, 300), 3);
-    ASSERT_TRUE(WaitUntil([&] { return Form().TntPopupMenu1->isVisible(); }));
-    const TGraphic* graphic = Form().BackImage->Picture().Graphic();
+    RealClick(MainWindow().View, QPoint(400, 300), 3);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CommandMenu->isVisible(); }));
+    const TGraphic* graphic = MainWindow().View->Picture().Graphic();
     ASSERT_NE(graphic, nullptr);
     EXPECT_STREQ(graphic->ClassName(), "TBitmap");
     EXPECT_TRUE(graphic->Empty());
     for (QAction* item :
-         {Form().Resize1, Form().Capture1, Form().FullSize1, Form().Copy1, Form().Save1, Form().Save2, Form().UNDO1})
+         {MainWindow().ResizeImageItem, MainWindow().ApplyMarkToImageItem, MainWindow().ApplyMarkAtFullSizeItem,
+          MainWindow().CopyImageItem, MainWindow().SaveAsItem, MainWindow().SaveItem, MainWindow().UndoItem})
         EXPECT_FALSE(item->isEnabled()) << item->text().toStdString();
-    for (QAction* item : {Form().Dog1, Form().CC1, Form().Clear1, Form().Background1, Form().Proportional1})
+    for (QAction* item : {MainWindow().ShowOrHideMarkItem, MainWindow().CaptureWindowItem, MainWindow().ClearImagesItem,
+                          MainWindow().BackgroundColourItem, MainWindow().ProportionalViewItem})
         EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
-    Form().TntPopupMenu1->close();
+    MainWindow().CommandMenu->close();
     // The view shows only the window colour now.
     QTest::qWait(50);
-    EXPECT_EQ(Form().BackImage->grab().toImage().pixelColor(400, 60), ToQColor(clBtnHighlight));
+    EXPECT_EQ(MainWindow().View->grab().toImage().pixelColor(400, 60), ToQColor(clBtnHighlight));
 }
 
 TEST_F(MainWindow, ReplaceNeedsACurrentFileEvenWithAPictureOnTheClipboard)
@@ -113,9 +124,9 @@ TEST_F(MainWindow, ReplaceNeedsACurrentFileEvenWithAPictureOnTheClipboard)
     picture.fill(Qt::red);
     QApplication::clipboard()->setImage(picture);
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().TntPopupMenu1Popup();
-    EXPECT_TRUE(Form().Pasteimage1->isEnabled());
-    EXPECT_FALSE(Form().Replaceimage1->isEnabled());
+    MainWindow().PrepareMenu();
+    EXPECT_TRUE(MainWindow().PasteNewImageItem->isEnabled());
+    EXPECT_FALSE(MainWindow().ReplaceImageItem->isEnabled());
     QApplication::clipboard()->clear();
 }
 
@@ -126,20 +137,22 @@ TEST_F(MainWindow, ApplyMarkIsDisabledWhileTheMarkWindowIsHidden)
     pixels.fill(Qt::blue);
     TBitmap bitmap;
     bitmap.SetImage(pixels);
-    Form().BackImage->Picture().SetGraphic(&bitmap);
-    Form().TntPopupMenu1Popup();
-    EXPECT_TRUE(Form().Resize1->isEnabled());
-    EXPECT_FALSE(Form().Capture1->isEnabled());
+    MainWindow().View->Picture().SetGraphic(&bitmap);
+    MainWindow().PrepareMenu();
+    EXPECT_TRUE(MainWindow().ResizeImageItem->isEnabled());
+    EXPECT_FALSE(MainWindow().ApplyMarkToImageItem->isEnabled());
 }
 
 TEST_F(MainWindow, ShortcutsOfHiddenItemsWork)
 {
     ShowActive();
-    for (auto [item, key] : {std::pair{Form().Inflate1, Qt::Key_Down}, {Form().Deflate1, Qt::Key_Up},
-                             {Form().Rotateright1, Qt::Key_Right}, {Form().RotateLeft1, Qt::Key_Left},
-                             {Form().Switch1, Qt::Key_Backspace}}) {
+    for (auto [item, key] : {std::pair{MainWindow().ZoomInItem, Qt::Key_Down},
+                             {MainWindow().ZoomOutItem, Qt::Key_Up},
+                             {MainWindow().RotateRightItem, Qt::Key_Right},
+                             {MainWindow().RotateLeftItem, Qt::Key_Left},
+                             {MainWindow().SwitchItem, Qt::Key_Backspace}}) {
         QSignalSpy triggered(item, &QAction::triggered);
-        QTest::keyClick(&Form(), key);
+        QTest::keyClick(&MainWindow(), key);
         EXPECT_EQ(triggered.count(), 1) << item->text().toStdString();
     }
 }
@@ -147,16 +160,15 @@ TEST_F(MainWindow, ShortcutsOfHiddenItemsWork)
 TEST_F(MainWindow, AFailingCommandShowsItsMessageAndTheProgramGoesOn)
 {
     ShowActive();
-    auto* failing = new QAction(&Form());
+    auto* failing = new QAction(&MainWindow());
     failing->setShortcut(Qt::Key_F9);
-    Form().addAction(failing);
-    QObject::connect(failing, &QAction::triggered, &Form(), [this] {
-        Form().Dispatch().Run([] { throw std::runtime_error("Disk on fire"); });
-    });
-    QTest::keyClick(&Form(), Qt::Key_F9);
+    MainWindow().addAction(failing);
+    QObject::connect(failing, &QAction::triggered, &MainWindow(),
+                     [this] { MainWindow().Dispatch().Run([] { throw std::runtime_error("Disk on fire"); }); });
+    QTest::keyClick(&MainWindow(), Qt::Key_F9);
     EXPECT_EQ(messages->errors, QStringList{QStringLiteral("Disk on fire")});
-    EXPECT_TRUE(Form().isVisible());
-    QSignalSpy inflate(Form().Inflate1, &QAction::triggered);
-    QTest::keyClick(&Form(), Qt::Key_Down);
+    EXPECT_TRUE(MainWindow().isVisible());
+    QSignalSpy inflate(MainWindow().ZoomInItem, &QAction::triggered);
+    QTest::keyClick(&MainWindow(), Qt::Key_Down);
     EXPECT_EQ(inflate.count(), 1) << "commands still run after a failure";
 }

@@ -20,21 +20,21 @@ class ReadAheadInTheWindow : public ProgramFixtureBase, public testing::Test {
 protected:
     void SetUp() override
     {
-        Form().show();
+        MainWindow().show();
         first = WritePictureFile(dir.filePath(QStringLiteral("a.png")), SolidImage(40, 30, Qt::red));
         // A photo turned by its orientation tag, with metadata: the read
         // ahead must give it upright, metadata and all, as a load does.
         photo = dir.filePath(QStringLiteral("b.jpg"));
         ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), photo));
         last = WritePictureFile(dir.filePath(QStringLiteral("c.png")), SolidImage(50, 20, Qt::blue));
-        Form().DFTDrop({first, photo, last});
-        ASSERT_EQ(Form().CurrentFileName(), first);
+        MainWindow().DropFiles({first, photo, last});
+        ASSERT_EQ(MainWindow().CurrentFileName(), first);
         ASSERT_TRUE(WaitUntil([this] { return ReadAhead().Holds(photo); }, 30000)) << "the photo was not read ahead";
     }
-    [[nodiscard]] const TReadAhead& ReadAhead() { return Form().ReadAhead(); }
+    [[nodiscard]] const TReadAhead& ReadAhead() { return MainWindow().ReadAhead(); }
     [[nodiscard]] QImage Shown()
     {
-        const TGraphic* graphic = Form().BackImage->Picture().Graphic();
+        const TGraphic* graphic = MainWindow().View->Picture().Graphic();
         return graphic ? graphic->RasterImage().convertToFormat(QImage::Format_RGB32) : QImage();
     }
     // What a load of the file gives, as the window holds it.
@@ -49,14 +49,14 @@ protected:
 
 TEST_F(ReadAheadInTheWindow, PageDownShowsThePhotoReadAheadUprightWithItsMetadata)
 {
-    Form().TntFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    MainWindow().StepThroughFiles(Qt::Key_PageDown, Qt::NoModifier);
     EXPECT_EQ(ReadAhead().TakenCount(), 1) << "Page Down read the file again";
-    EXPECT_EQ(Form().CurrentFileName(), photo);
-    EXPECT_EQ(Form().StatusText(), QStringLiteral("[2/3] Loaded file: %1").arg(photo));
+    EXPECT_EQ(MainWindow().CurrentFileName(), photo);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[2/3] Loaded file: %1").arg(photo));
     const TPhoto loaded = Loaded(photo);
     EXPECT_EQ(Shown(), loaded.bitmap->Image().convertToFormat(QImage::Format_RGB32));
     const QSize size = Shown().size();
-    const EmbeddedMetadata shown = Form().PhotoMetadata().ForCopy(size.width(), size.height());
+    const EmbeddedMetadata shown = MainWindow().PhotoMetadata().ForCopy(size.width(), size.height());
     const EmbeddedMetadata expected = loaded.metadata.ForCopy(size.width(), size.height());
     EXPECT_FALSE(expected.exif.isEmpty()) << "the fixture has lost its metadata";
     EXPECT_EQ(shown.exif, expected.exif);
@@ -70,7 +70,7 @@ TEST_F(ReadAheadInTheWindow, PageDownShowsThePhotoReadAheadUprightWithItsMetadat
 // What happens once the photo has been read ahead, and what shows after it.
 struct StaleCase {
     const char* name;
-    void (*between)(TForm1& form, const QString& first, const QString& photo, const QString& last);
+    void (*between)(TMainWindow& window, const QString& first, const QString& photo, const QString& last);
     bool dropsItAtOnce;   // or else only when Page Down finds the file changed
     int key;              // then this key, or 0 for none
     int taken;            // pictures taken from read ahead by then: only those read after the change
@@ -83,21 +83,21 @@ class ReadAheadMadeStale : public ReadAheadInTheWindow, public testing::WithPara
 TEST_P(ReadAheadMadeStale, NeverReachesThePicture)
 {
     const StaleCase& c = GetParam();
-    c.between(Form(), first, photo, last);
+    c.between(MainWindow(), first, photo, last);
     if (c.dropsItAtOnce) {
         EXPECT_FALSE(ReadAhead().Holds(photo)) << "the photo read ahead was kept";
     }
     if (c.key)
-        Form().TntFormKeyDown(c.key, Qt::NoModifier);
+        MainWindow().StepThroughFiles(c.key, Qt::NoModifier);
     EXPECT_EQ(ReadAhead().TakenCount(), c.taken);
 
     const QString shows = QString::fromLatin1(c.shows);
     if (shows.isEmpty()) {
-        EXPECT_TRUE(Form().CurrentFileName().isEmpty());
+        EXPECT_TRUE(MainWindow().CurrentFileName().isEmpty());
         return;
     }
     const QString file = shows == u"a" ? first : shows == u"c" ? last : photo;
-    EXPECT_EQ(Form().CurrentFileName(), file);
+    EXPECT_EQ(MainWindow().CurrentFileName(), file);
     const QImage expected = Loaded(file).bitmap->Image().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(Shown(), expected);
     if (shows == u"new") {
@@ -107,44 +107,45 @@ TEST_P(ReadAheadMadeStale, NeverReachesThePicture)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ReadAheadMadeStale,
-    testing::Values(
-        StaleCase{"DropOfOtherFiles",
-                  [](TForm1& form, const QString& first, const QString&, const QString& last) {
-                      form.DFTDrop({last, first});
-                  },
-                  true, Qt::Key_PageDown, 1, "a"},
-        StaleCase{"DropThatFindsNothing",
-                  [](TForm1& form, const QString&, const QString&, const QString&) {
-                      form.DFTDrop({QStringLiteral("/nowhere/notes.txt")});
-                  },
-                  true, 0, 0, "a"},
-        StaleCase{"Clear",
-                  [](TForm1& form, const QString&, const QString&, const QString&) { form.Clear1Click(); },
-                  true, 0, 0, ""},
-        StaleCase{"EndStepsPastIt",
-                  [](TForm1& form, const QString&, const QString&, const QString&) {
-                      form.TntFormKeyDown(Qt::Key_End, Qt::NoModifier);
-                  },
-                  true, 0, 0, "c"},
-        StaleCase{"PhotoWrittenOverOnDisk",
-                  [](TForm1&, const QString&, const QString& photo, const QString&) {
-                      ASSERT_TRUE(QFile::remove(photo));
-                      WritePictureFile(photo, SolidImage(30, 30, Qt::green));
-                  },
-                  false, Qt::Key_PageDown, 0, "new"}),
+    testing::Values(StaleCase{"DropOfOtherFiles",
+                              [](TMainWindow& window, const QString& first, const QString&, const QString& last) {
+                                  window.DropFiles({last, first});
+                              },
+                              true, Qt::Key_PageDown, 1, "a"},
+                    StaleCase{"DropThatFindsNothing",
+                              [](TMainWindow& window, const QString&, const QString&, const QString&) {
+                                  window.DropFiles({QStringLiteral("/nowhere/notes.txt")});
+                              },
+                              true, 0, 0, "a"},
+                    StaleCase{"Clear",
+                              [](TMainWindow& window, const QString&, const QString&, const QString&) {
+                                  window.ClearImages();
+                              },
+                              true, 0, 0, ""},
+                    StaleCase{"EndStepsPastIt",
+                              [](TMainWindow& window, const QString&, const QString&, const QString&) {
+                                  window.StepThroughFiles(Qt::Key_End, Qt::NoModifier);
+                              },
+                              true, 0, 0, "c"},
+                    StaleCase{"PhotoWrittenOverOnDisk",
+                              [](TMainWindow&, const QString&, const QString& photo, const QString&) {
+                                  ASSERT_TRUE(QFile::remove(photo));
+                                  WritePictureFile(photo, SolidImage(30, 30, Qt::green));
+                              },
+                              false, Qt::Key_PageDown, 0, "new"}),
     [](const testing::TestParamInfo<StaleCase>& info) { return info.param.name; });
 
 // Page Up from the photo drops the last file read ahead and reads the photo
 // ahead again; Page Down then shows the photo from it.
 TEST_F(ReadAheadInTheWindow, PageUpTurnsTheReadAheadToTheFileAfterTheOneOnShow)
 {
-    Form().TntFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    MainWindow().StepThroughFiles(Qt::Key_PageDown, Qt::NoModifier);
     ASSERT_TRUE(WaitUntil([this] { return ReadAhead().Holds(last); }, 30000));
-    Form().TntFormKeyDown(Qt::Key_PageUp, Qt::NoModifier);
+    MainWindow().StepThroughFiles(Qt::Key_PageUp, Qt::NoModifier);
     EXPECT_FALSE(ReadAhead().Holds(last));
-    EXPECT_EQ(Form().CurrentFileName(), first);
+    EXPECT_EQ(MainWindow().CurrentFileName(), first);
     ASSERT_TRUE(WaitUntil([this] { return ReadAhead().Holds(photo); }, 30000));
-    Form().TntFormKeyDown(Qt::Key_PageDown, Qt::NoModifier);
+    MainWindow().StepThroughFiles(Qt::Key_PageDown, Qt::NoModifier);
     EXPECT_EQ(ReadAhead().TakenCount(), 2);
     EXPECT_EQ(Shown(), Loaded(photo).bitmap->Image().convertToFormat(QImage::Format_RGB32));
 }

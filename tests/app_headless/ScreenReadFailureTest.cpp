@@ -5,7 +5,7 @@
 #include "app/AppTestSupport.h"
 
 #include "app/ScreenGrab.h"
-#include "mark/dog.h"
+#include "mark/MarkWindow.h"
 #include "picture/model/Error.h"
 
 #include <QAction>
@@ -24,26 +24,26 @@ class ScreenThatCannotBeRead : public ProgramFixtureBase, public testing::TestWi
 TEST_P(ScreenThatCannotBeRead, ApplyExplainsAndKeepsThePictureAndTheUndoEntry)
 {
     ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("minimal"));
-    Form().show();
+    MainWindow().show();
     TBitmap shown;
     shown.SetImage(SolidImage(300, 200, Qt::darkCyan));
-    Form().BackImage->Picture().SetGraphic(&shown);
+    MainWindow().View->Picture().SetGraphic(&shown);
     if (GetParam().proportional)
-        Form().Proportional1Click();
-    Form().Dog1Click();
-    Form().TntPopupMenu1Popup();
-    ASSERT_TRUE(Form().Capture1->isEnabled());
+        MainWindow().ToggleProportionalView();
+    MainWindow().ShowOrHideMark();
+    MainWindow().PrepareMenu();
+    ASSERT_TRUE(MainWindow().ApplyMarkToImageItem->isEnabled());
 
-    Form().Capture1->trigger();
+    MainWindow().ApplyMarkToImageItem->trigger();
     ASSERT_EQ(messages->errors.size(), 1);
     EXPECT_TRUE(messages->errors.first().contains(QStringLiteral("does not let programs read the screen")))
         << messages->errors.first().toStdString();
-    EXPECT_EQ(Form().BackImage->Picture().Bitmap().Image(), shown.Image()) << "not a black picture";
-    EXPECT_EQ(Form().BackImage->Proportional(), GetParam().proportional);
-    EXPECT_EQ(Form().BList.Count(), 1) << "the undo entry made first stays";
-    EXPECT_EQ(Form().Busy(), TBusyWith::Nothing);
-    Form().UNDO1Click();
-    EXPECT_EQ(Form().BackImage->Picture().Bitmap().Image(), shown.Image());
+    EXPECT_EQ(MainWindow().View->Picture().Bitmap().Image(), shown.Image()) << "not a black picture";
+    EXPECT_EQ(MainWindow().View->Proportional(), GetParam().proportional);
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 1) << "the undo entry made first stays";
+    EXPECT_EQ(MainWindow().Busy(), TBusyWith::Nothing);
+    MainWindow().Undo();
+    EXPECT_EQ(MainWindow().View->Picture().Bitmap().Image(), shown.Image());
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ScreenThatCannotBeRead,

@@ -33,8 +33,8 @@ n=0
 cases=(
   'picture/model/Color.cpp|#include "picture/raster/raster.h"|picture/model/Color.cpp (room '"'"'picture/model'"'"')'
   'picture/io/saving.cpp|#include "../../gui/MessageService.h"|includes gui/MessageService.h'
-  'undo/BitMapList.cpp|#include "compose/Placement.h"|'"undo/BitMapList.cpp (room 'undo')"
-  'view/zoomer.cpp|#include "mark/dog.h"|includes mark/dog.h'
+  'undo/UndoStore.cpp|#include "compose/Placement.h"|'"undo/UndoStore.cpp (room 'undo')"
+  'view/Zoomer.cpp|#include "mark/MarkWindow.h"|includes mark/MarkWindow.h'
 )
 for entry in "${cases[@]}"; do
   IFS='|' read -r file include expected <<<"$entry"

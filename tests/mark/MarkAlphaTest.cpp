@@ -76,7 +76,7 @@ protected:
         WriteAlphaPng(file, AlphaMarkPixels());
     }
     void ShowBackdrop() { ShowBackdropWindow(backdrop, kBackdrop); }
-    [[nodiscard]] QImage Shown() const { return form->dog_image1->Picture().Bitmap().Image(); }
+    [[nodiscard]] QImage Shown() const { return window->MarkImage->Picture().Bitmap().Image(); }
 
     QString file;
     QWidget backdrop;
@@ -84,13 +84,13 @@ protected:
 
 TEST_F(MarkWithAlpha, LoadsWithItsAlphaAndTakesNoColourKey)
 {
-    Form().LoadMark(file);
+    MarkWindow().LoadMark(file);
     ASSERT_TRUE(Image().SourceBitmap().HasAlphaChannel());
     EXPECT_EQ(Shown(), AlphaMarkPixels()) << "a mark that fits is shown at its own size";
     ASSERT_FALSE(Image().AlphaPixels().isNull());
-    EXPECT_FALSE(Form().TransparentColor()) << "no colour key for a mark with its own alpha";
-    ASSERT_TRUE(Form().AlphaShaped());
-    const QRegion shape = Form().mask();
+    EXPECT_FALSE(MarkWindow().TransparentColor()) << "no colour key for a mark with its own alpha";
+    ASSERT_TRUE(MarkWindow().AlphaShaped());
+    const QRegion shape = MarkWindow().mask();
     EXPECT_TRUE(shape.contains(QPoint(1, 1))) << "the white dot at (1, 1) is not keyed out";
     EXPECT_TRUE(shape.contains(QPoint(60, 60)));
     EXPECT_TRUE(shape.contains(QPoint(250, 60))) << "with a compositor every pixel that has alpha shows";
@@ -100,9 +100,9 @@ TEST_F(MarkWithAlpha, LoadsWithItsAlphaAndTakesNoColourKey)
 TEST_F(MarkWithAlpha, ShowsEachPixelWithItsAlphaTimesTheWindowsOpacity)
 {
     ShowBackdrop();
-    Form().LoadMark(file);
+    MarkWindow().LoadMark(file);
     ShowActive();
-    const QRect where = Form().MarkScreenRect();
+    const QRect where = MarkWindow().MarkScreenRect();
     ASSERT_EQ(where.size(), QSize(300, 120));
     const auto shows = [&](QString* report) {
         const QImage screen = ScreenPixels(where);
@@ -137,51 +137,51 @@ TEST_F(MarkWithAlpha, ShowsEachPixelWithItsAlphaTimesTheWindowsOpacity)
 TEST_F(MarkWithAlpha, WithoutACompositorShowsItsHalfOpaquePixelsOpaqueAndSaysSoOnce)
 {
     ShowBackdrop();
-    Form().LoadMark(file);
+    MarkWindow().LoadMark(file);
     const WithoutCompositor off;
     ASSERT_TRUE(off.Stopped()) << "the test display runs a compositing manager";
     ShowActive();
     ASSERT_EQ(messages.notices.size(), 1);
     EXPECT_TRUE(messages.notices.first().contains(QStringLiteral("Apply mark at full size")));
-    const QRegion shape = Form().mask();
+    const QRegion shape = MarkWindow().mask();
     EXPECT_TRUE(shape.contains(QPoint(180, 60))) << "alpha 140 is at least half opaque";
     EXPECT_FALSE(shape.contains(QPoint(260, 60))) << "alpha 60 is not";
-    const QRect where = Form().MarkScreenRect();
+    const QRect where = MarkWindow().MarkScreenRect();
     EXPECT_TRUE(WaitUntil([&] {
         const QImage screen = ScreenPixels(where);
         return Near(screen.pixel(180, 60), kOrange, 2) && Near(screen.pixel(260, 60), kBackdrop, 2) &&
                Near(screen.pixel(60, 60), qRgb(255, 255, 255), 2);
     })) << "opaque colours inside the shape, what lies below outside it";
 
-    Form().hide();
-    Form().show();
+    MarkWindow().hide();
+    MarkWindow().show();
     EXPECT_EQ(messages.notices.size(), 1) << "once per run";
 }
 
 TEST_F(MarkWithAlpha, ReducedColourDepthAndSaveAsDefaultKeepTheAlpha)
 {
-    Form().LoadMark(file);
-    Form().Reducedepth1->trigger();
+    MarkWindow().LoadMark(file);
+    MarkWindow().ReducedDepthItem->trigger();
     const QImage reduced = Shown();
     ASSERT_EQ(reduced.format(), QImage::Format_ARGB32);
     const QImage original = AlphaMarkPixels();
     for (int y = 0; y < 120; y += 5)
         for (int x = 0; x < 300; x += 5)
             ASSERT_EQ(qAlpha(reduced.pixel(x, y)), qAlpha(original.pixel(x, y))) << x << "," << y;
-    Form().SAve1->trigger();
+    MarkWindow().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const std::unique_ptr<TBitmap> stored =
         LoadBitmapKeepingAlpha(QDir(folders.program).filePath(QStringLiteral("default.png")));
     ASSERT_TRUE(stored->HasAlphaChannel());
     EXPECT_EQ(stored->Image(), reduced);
-    Form().Resetdefault1->trigger();
+    MarkWindow().ReloadDefaultItem->trigger();
     EXPECT_TRUE(Image().SourceBitmap().HasAlphaChannel()) << "the default mark is read back with its alpha";
 }
 
 TEST_F(MarkWithAlpha, GrowsAndShrinksFromItsSourceKeepingTheAlpha)
 {
-    Form().LoadMark(file);
-    Form().ZoomOut1->trigger();
+    MarkWindow().LoadMark(file);
+    MarkWindow().GrowItem->trigger();
     ASSERT_EQ(Shown().size(), QSize(310, 124));
     EXPECT_EQ(qAlpha(Shown().pixel(70, 60)), 255);
     EXPECT_EQ(qAlpha(Shown().pixel(134, 60)), 0);
@@ -204,7 +204,7 @@ TEST_F(MarkWithAlpha, PastedFromAnotherProgramKeepsItsAlpha)
     owner.write(png);
     owner.closeWriteChannel();
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().Pasteimage1->trigger();
+    MarkWindow().PasteImageItem->trigger();
     owner.kill();
     owner.waitForFinished();
     ASSERT_TRUE(Image().SourceBitmap().HasAlphaChannel());
@@ -215,18 +215,18 @@ TEST_F(MarkWithAlpha, SoftKeyIsOffAtStartAndShowsAKeyedMarkWithAlpha)
 {
     // The built-in mark: black ground, keyed exactly.
     ASSERT_FALSE(Image().SoftKey());
-    ASSERT_TRUE(Form().TransparentColor());
-    Form().Softkey1->trigger();
+    ASSERT_TRUE(MarkWindow().TransparentColor());
+    MarkWindow().SoftKeyItem->trigger();
     ASSERT_TRUE(Image().SoftKey());
     ASSERT_FALSE(Image().AlphaPixels().isNull());
     EXPECT_EQ(qAlpha(Image().AlphaPixels().pixel(1, 1)), 0) << "the black ground fades out";
-    EXPECT_FALSE(Form().TransparentColor());
-    EXPECT_FALSE(Form().mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(MarkWindow().TransparentColor());
+    EXPECT_FALSE(MarkWindow().mask().contains(QPoint(1, 1)));
 
-    Form().Softkey1->trigger();
+    MarkWindow().SoftKeyItem->trigger();
     EXPECT_TRUE(Image().AlphaPixels().isNull());
-    EXPECT_FALSE(Form().AlphaShaped());
-    EXPECT_TRUE(Form().TransparentColor()) << "the exact key again";
+    EXPECT_FALSE(MarkWindow().AlphaShaped());
+    EXPECT_TRUE(MarkWindow().TransparentColor()) << "the exact key again";
 }
 
 struct ArrowCase {
@@ -243,12 +243,12 @@ TEST_P(MarkWindowArrows, MoveTheWindow)
     ShowActive();
     // Where ShowActive put it, once the window manager has placed it there.
     const QPoint start(200, 200);
-    ASSERT_TRUE(WaitUntil([&] { return Form().pos() == start; }));
+    ASSERT_TRUE(WaitUntil([&] { return MarkWindow().pos() == start; }));
     QTest::qWait(100);
     for (const QString& key : QString::fromLatin1(GetParam().keys).split(u' '))
         XKeys(key);
-    EXPECT_TRUE(WaitUntil([&] { return Form().pos() == start + GetParam().moved; }))
-        << "at " << Form().pos().x() << "," << Form().pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().pos() == start + GetParam().moved; }))
+        << "at " << MarkWindow().pos().x() << "," << MarkWindow().pos().y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MarkWindowArrows,

@@ -2,7 +2,7 @@
 // where the default mark is looked for.
 #include "mark/DefaultMark.h"
 #include "mark/KeyRegion.h"
-#include "mark/dog_image.h"
+#include "mark/MarkImage.h"
 
 #include <gtest/gtest.h>
 

@@ -29,14 +29,14 @@ MarkWindowFixture::MarkWindowFixture()
 
 MarkWindowFixture::~MarkWindowFixture() = default;
 
-void MarkWindowFixture::Create() { form = std::make_unique<TDOG_Form>(messages, folders); }
+void MarkWindowFixture::Create() { window = std::make_unique<TMarkWindow>(messages, folders); }
 
 void MarkWindowFixture::ShowActive()
 {
-    if (!form)
+    if (!window)
         Create();
-    Form().move(200, 200);
-    ::ShowActive(Form());
+    MarkWindow().move(200, 200);
+    ::ShowActive(MarkWindow());
 }
 
 QString MarkWindowFixture::WritePicture(const QString& name, int width, int height)

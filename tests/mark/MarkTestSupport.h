@@ -4,8 +4,8 @@
 
 #include "common/RecordingMessages.h"
 #include "common/XInput.h"
-#include "mark/dog.h"
-#include "mark/dog_image.h"
+#include "mark/MarkWindow.h"
+#include "mark/MarkImage.h"
 
 #include <QImage>
 #include <QPoint>
@@ -23,8 +23,8 @@ protected:
     ~MarkWindowFixture();
     // Makes the window; tests that put a default mark in place first call it late.
     void Create();
-    TDOG_Form& Form() { return *form; }
-    Tdog_image& Image() { return *form->dog_image1; }
+    TMarkWindow& MarkWindow() { return *window; }
+    TMarkImage& Image() { return *window->MarkImage; }
     [[nodiscard]] QSize ShownSize() { return {Image().Picture().Width(), Image().Picture().Height()}; }
     // Shows the window at (200, 200) and waits until the window manager made
     // it active; the test fails when it never does.
@@ -35,5 +35,5 @@ protected:
     QTemporaryDir temp;
     TMarkFolders folders;
     RecordingMessages messages;
-    std::unique_ptr<TDOG_Form> form;
+    std::unique_ptr<TMarkWindow> window;
 };

@@ -26,25 +26,25 @@ protected:
 
 TEST_F(MarkWindow, StartsWithTheBuiltInMarkKeyedToBlack)
 {
-    EXPECT_FALSE(Form().isVisible());
-    EXPECT_EQ(Form().windowTitle(), QStringLiteral("Tarvik"));
-    const Qt::WindowFlags flags = Form().windowFlags();
+    EXPECT_FALSE(MarkWindow().isVisible());
+    EXPECT_EQ(MarkWindow().windowTitle(), QStringLiteral("Tarvik"));
+    const Qt::WindowFlags flags = MarkWindow().windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(Form().parentWidget(), nullptr);
-    EXPECT_TRUE(Form().AlphaBlend());
-    EXPECT_EQ(Form().AlphaBlendValue(), 180);
-    EXPECT_DOUBLE_EQ(Form().windowOpacity(), 180 / 255.0);
+    EXPECT_EQ(MarkWindow().parentWidget(), nullptr);
+    EXPECT_TRUE(MarkWindow().AlphaBlend());
+    EXPECT_EQ(MarkWindow().AlphaBlendValue(), 180);
+    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 180 / 255.0);
 
     EXPECT_EQ(ShownSize(), QSize(500, 200));
-    EXPECT_EQ(Form().size(), QSize(500, 200));
+    EXPECT_EQ(MarkWindow().size(), QSize(500, 200));
     EXPECT_EQ(Image().Picture().Bitmap().PixelFormat(), pf32bit);
     EXPECT_EQ(Image().SourceBitmap().Width(), 500);
     EXPECT_TRUE(Image().Transparent());
     EXPECT_TRUE(Image().Moveable());
-    EXPECT_EQ(Form().Color(), clBlack);
-    EXPECT_TRUE(Form().TransparentColor());
+    EXPECT_EQ(MarkWindow().Color(), clBlack);
+    EXPECT_TRUE(MarkWindow().TransparentColor());
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_TRUE(messages.errors.isEmpty());
 
@@ -58,7 +58,7 @@ TEST_F(MarkWindow, StartsWithTheBuiltInMarkKeyedToBlack)
     EXPECT_EQ(mark.pixel(1, 1), qRgb(0, 0, 0));
 
     // The shape holds the drawing and nothing of the black ground.
-    const QRegion shape = Form().mask();
+    const QRegion shape = MarkWindow().mask();
     for (int y = 0; y < mark.height(); y += 3)
         for (int x = 0; x < mark.width(); x += 3)
             ASSERT_EQ(shape.contains(QPoint(x, y)), mark.pixel(x, y) != qRgb(0, 0, 0)) << x << "," << y;
@@ -67,92 +67,92 @@ TEST_F(MarkWindow, StartsWithTheBuiltInMarkKeyedToBlack)
 TEST_F(MarkWindow, IsAToolWindowOnTopWithoutTaskbarEntry)
 {
     ShowActive();
-    EXPECT_TRUE(WaitUntil([&] { return XProperty(Form(), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }))
-        << XProperty(Form(), "_NET_WM_STATE").toStdString();
-    const QString type = XProperty(Form(), "_NET_WM_WINDOW_TYPE");
+    EXPECT_TRUE(WaitUntil([&] { return XProperty(MarkWindow(), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }))
+        << XProperty(MarkWindow(), "_NET_WM_STATE").toStdString();
+    const QString type = XProperty(MarkWindow(), "_NET_WM_WINDOW_TYPE");
     EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
     // A utility window transient for the program's group: taskbars and
     // window switchers leave it out.
-    const QString transient = XProperty(Form(), "WM_TRANSIENT_FOR");
+    const QString transient = XProperty(MarkWindow(), "WM_TRANSIENT_FOR");
     EXPECT_TRUE(transient.contains("window id")) << transient.toStdString();
     // 180 of 255 as the compositor reads it: a fraction of 0xFFFFFFFF.
-    const QString opacity = XProperty(Form(), "_NET_WM_WINDOW_OPACITY");
+    const QString opacity = XProperty(MarkWindow(), "_NET_WM_WINDOW_OPACITY");
     EXPECT_TRUE(opacity.contains(QString::number(qRound64(180 / 255.0 * 0xFFFFFFFFu)))) << opacity.toStdString();
 }
 
 TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
 {
     QStringList captions;
-    for (QAction* item : Form().TntPopupMenu1->actions())
+    for (QAction* item : MarkWindow().CommandMenu->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "Soft key", "AlphaBlend", "Load image",
                                      "Paste image", "-", "Save as default", "Reload default", "Close"}));
-    EXPECT_FALSE(Form().Reducedepth1->isChecked());
-    EXPECT_TRUE(Form().ransparent1->isChecked());
-    EXPECT_TRUE(Form().Softkey1->isCheckable());
-    EXPECT_FALSE(Form().Softkey1->isChecked());
-    EXPECT_TRUE(Form().Alphablend1->isChecked());
+    EXPECT_FALSE(MarkWindow().ReducedDepthItem->isChecked());
+    EXPECT_TRUE(MarkWindow().TransparencyItem->isChecked());
+    EXPECT_TRUE(MarkWindow().SoftKeyItem->isCheckable());
+    EXPECT_FALSE(MarkWindow().SoftKeyItem->isChecked());
+    EXPECT_TRUE(MarkWindow().AlphaBlendItem->isChecked());
     struct Item {
         QAction* item;
         QKeySequence keys;
         bool shown;
     };
     const Item items[] = {
-        {Form().Close1, Qt::Key_Escape, true},
-        {Form().ZoomOut1, Qt::ALT | Qt::Key_Down, false},
-        {Form().ZoomIN1, Qt::ALT | Qt::Key_Up, false},
-        {Form().BlendOut1, Qt::ALT | Qt::Key_Right, false},
-        {Form().BlendIn1, Qt::ALT | Qt::Key_Left, false},
-        {Form().Switch1, Qt::Key_Backspace, false},
-        {Form().Loadimage1, QKeySequence(), true},
+        {MarkWindow().CloseItem, Qt::Key_Escape, true},
+        {MarkWindow().GrowItem, Qt::ALT | Qt::Key_Down, false},
+        {MarkWindow().ShrinkItem, Qt::ALT | Qt::Key_Up, false},
+        {MarkWindow().MoreOpaqueItem, Qt::ALT | Qt::Key_Right, false},
+        {MarkWindow().LessOpaqueItem, Qt::ALT | Qt::Key_Left, false},
+        {MarkWindow().SwitchItem, Qt::Key_Backspace, false},
+        {MarkWindow().LoadImageItem, QKeySequence(), true},
     };
     for (const Item& i : items) {
         EXPECT_EQ(i.item->shortcut(), i.keys) << i.item->text().toStdString();
         EXPECT_EQ(i.item->shortcutContext(), Qt::WindowShortcut);
-        EXPECT_TRUE(Form().actions().contains(i.item)) << i.item->text().toStdString();
-        EXPECT_EQ(Form().TntPopupMenu1->actions().contains(i.item), i.shown) << i.item->text().toStdString();
+        EXPECT_TRUE(MarkWindow().actions().contains(i.item)) << i.item->text().toStdString();
+        EXPECT_EQ(MarkWindow().CommandMenu->actions().contains(i.item), i.shown) << i.item->text().toStdString();
     }
 }
 
 TEST_F(MarkWindow, PopupEnablesReloadPasteAndAlphaBlendByState)
 {
     QApplication::clipboard()->clear();
-    Form().SetAlphaBlend(false);
-    Form().TntPopupMenu1Popup();
-    EXPECT_FALSE(Form().Resetdefault1->isEnabled());
-    EXPECT_FALSE(Form().Pasteimage1->isEnabled());
-    EXPECT_FALSE(Form().Alphablend1->isChecked());
+    MarkWindow().SetAlphaBlend(false);
+    MarkWindow().PrepareMenu();
+    EXPECT_FALSE(MarkWindow().ReloadDefaultItem->isEnabled());
+    EXPECT_FALSE(MarkWindow().PasteImageItem->isEnabled());
+    EXPECT_FALSE(MarkWindow().AlphaBlendItem->isChecked());
 
-    Form().SAve1Click();
+    MarkWindow().SaveAsDefault();
     QApplication::clipboard()->setImage(PhotoLikeImage(20, 10));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().SetAlphaBlend(true);
-    Form().TntPopupMenu1Popup();
-    EXPECT_TRUE(Form().Resetdefault1->isEnabled());
-    EXPECT_TRUE(Form().Pasteimage1->isEnabled());
-    EXPECT_TRUE(Form().Alphablend1->isChecked());
-    EXPECT_TRUE(Form().Reducedepth1->isEnabled());
+    MarkWindow().SetAlphaBlend(true);
+    MarkWindow().PrepareMenu();
+    EXPECT_TRUE(MarkWindow().ReloadDefaultItem->isEnabled());
+    EXPECT_TRUE(MarkWindow().PasteImageItem->isEnabled());
+    EXPECT_TRUE(MarkWindow().AlphaBlendItem->isChecked());
+    EXPECT_TRUE(MarkWindow().ReducedDepthItem->isEnabled());
 }
 
 TEST_F(MarkWindow, RealKeysGrowShrinkAndFade)
 {
     ShowActive();
-    ASSERT_TRUE(Form().isActiveWindow());
+    ASSERT_TRUE(MarkWindow().isActiveWindow());
     XKeys(QStringLiteral("alt+Down"));
     XKeys(QStringLiteral("alt+Down"));
     XKeys(QStringLiteral("alt+Down"));
     EXPECT_TRUE(WaitUntil([&] { return ShownSize() == QSize(530, 212); })) << ShownSize().width();
-    EXPECT_TRUE(WaitUntil([&] { return Form().size() == QSize(530, 212); }));
+    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().size() == QSize(530, 212); }));
     XKeys(QStringLiteral("alt+Up"));
     EXPECT_TRUE(WaitUntil([&] { return ShownSize() == QSize(520, 208); })) << ShownSize().width();
     EXPECT_EQ(Image().Zoom(), 120);
 
-    Form().SetAlphaBlendValue(240);
+    MarkWindow().SetAlphaBlendValue(240);
     XKeys(QStringLiteral("alt+Right"));
-    EXPECT_TRUE(WaitUntil([&] { return Form().AlphaBlendValue() == 250; }));
+    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().AlphaBlendValue() == 250; }));
     XKeys(QStringLiteral("alt+Right"));
     XKeys(QStringLiteral("alt+Left"));
-    EXPECT_TRUE(WaitUntil([&] { return Form().AlphaBlendValue() == 240; })) << Form().AlphaBlendValue();
+    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().AlphaBlendValue() == 240; })) << MarkWindow().AlphaBlendValue();
 }
 
 struct BlendCase {
@@ -167,9 +167,9 @@ class MarkWindowBlend : public MarkWindowFixture, public testing::TestWithParam<
 TEST_P(MarkWindowBlend, StaysBetweenTwentyAndTwoHundredFifty)
 {
     Create();
-    Form().SetAlphaBlendValue(GetParam().from);
-    Form().StepBlend(GetParam().direction);
-    EXPECT_EQ(Form().AlphaBlendValue(), GetParam().want);
+    MarkWindow().SetAlphaBlendValue(GetParam().from);
+    MarkWindow().StepBlend(GetParam().direction);
+    EXPECT_EQ(MarkWindow().AlphaBlendValue(), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkWindowBlend,
@@ -179,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkWindowBlend,
 
 TEST_F(MarkWindow, BlendStepsCountWhileBlendingIsOff)
 {
-    Form().Alphablend1->trigger();
-    EXPECT_FALSE(Form().AlphaBlend());
-    EXPECT_DOUBLE_EQ(Form().windowOpacity(), 1.0);
-    Form().BlendOut1->trigger();
-    EXPECT_EQ(Form().AlphaBlendValue(), 190);
-    EXPECT_DOUBLE_EQ(Form().windowOpacity(), 1.0);
-    Form().Alphablend1->trigger();
-    EXPECT_DOUBLE_EQ(Form().windowOpacity(), 190 / 255.0);
+    MarkWindow().AlphaBlendItem->trigger();
+    EXPECT_FALSE(MarkWindow().AlphaBlend());
+    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 1.0);
+    MarkWindow().MoreOpaqueItem->trigger();
+    EXPECT_EQ(MarkWindow().AlphaBlendValue(), 190);
+    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 1.0);
+    MarkWindow().AlphaBlendItem->trigger();
+    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 190 / 255.0);
 }
 
 struct ShrinkCase {
@@ -205,9 +205,9 @@ TEST_P(MarkWindowShrink, StopsOnceTheWidthIsSixtyFourOrLess)
     picture.fill(qRgb(255, 255, 255));
     TBitmap bitmap;
     bitmap.SetImage(picture);
-    Form().SetMarkBitmap(bitmap);
+    MarkWindow().SetMarkBitmap(bitmap);
     ASSERT_EQ(ShownSize(), QSize(GetParam().width, GetParam().height));
-    Form().ZoomIN1->trigger();
+    MarkWindow().ShrinkItem->trigger();
     EXPECT_EQ(ShownSize(), GetParam().afterShrink);
 }
 
@@ -217,30 +217,30 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkWindowShrink,
 
 TEST_F(MarkWindow, TransparencyOffShowsTheGroundAndOnKeysItAgain)
 {
-    Form().ransparent1->trigger();
+    MarkWindow().TransparencyItem->trigger();
     EXPECT_FALSE(Image().Transparent());
-    EXPECT_FALSE(Form().TransparentColor());
-    EXPECT_EQ(Form().Color(), clBtnFace);
-    EXPECT_TRUE(Form().mask().isEmpty());
-    Form().ransparent1->trigger();
+    EXPECT_FALSE(MarkWindow().TransparentColor());
+    EXPECT_EQ(MarkWindow().Color(), clBtnFace);
+    EXPECT_TRUE(MarkWindow().mask().isEmpty());
+    MarkWindow().TransparencyItem->trigger();
     EXPECT_TRUE(Image().Transparent());
-    EXPECT_EQ(Form().Color(), clBlack);
-    EXPECT_FALSE(Form().mask().contains(QPoint(1, 1)));
-    EXPECT_FALSE(Form().mask().isEmpty());
+    EXPECT_EQ(MarkWindow().Color(), clBlack);
+    EXPECT_FALSE(MarkWindow().mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(MarkWindow().mask().isEmpty());
 }
 
 TEST_F(MarkWindow, ReducedColourDepthDerivesBothDepthsFromTheSource)
 {
-    Form().ZoomOut1->trigger();
+    MarkWindow().GrowItem->trigger();
     const QImage grown = Shown();
-    Form().Reducedepth1->trigger();
-    EXPECT_EQ(Image().Color_Depth(), pf8bit);
+    MarkWindow().ReducedDepthItem->trigger();
+    EXPECT_EQ(Image().ColorDepth(), pf8bit);
     EXPECT_EQ(Image().Picture().Bitmap().PixelFormat(), pf8bit);
     EXPECT_EQ(Image().Picture().Bitmap().Image().format(), QImage::Format_Indexed8);
     EXPECT_EQ(ShownSize(), QSize(510, 204));
     EXPECT_EQ(Image().SourceBitmap().PixelFormat(), pf32bit);
-    EXPECT_FALSE(Form().mask().contains(QPoint(1, 1)));
-    Form().Reducedepth1->trigger();
+    EXPECT_FALSE(MarkWindow().mask().contains(QPoint(1, 1)));
+    MarkWindow().ReducedDepthItem->trigger();
     EXPECT_EQ(Image().Picture().Bitmap().PixelFormat(), pfDevice);
     EXPECT_EQ(Shown(), grown);
 }
@@ -248,13 +248,13 @@ TEST_F(MarkWindow, ReducedColourDepthDerivesBothDepthsFromTheSource)
 TEST_F(MarkWindow, EscHidesAndShowingAgainKeepsEverything)
 {
     ShowActive();
-    Form().ZoomOut1->trigger();
-    Form().SetAlphaBlendValue(200);
+    MarkWindow().GrowItem->trigger();
+    MarkWindow().SetAlphaBlendValue(200);
     XKeys(QStringLiteral("Escape"));
-    EXPECT_TRUE(WaitUntil([&] { return !Form().isVisible(); }));
-    Form().show();
+    EXPECT_TRUE(WaitUntil([&] { return !MarkWindow().isVisible(); }));
+    MarkWindow().show();
     EXPECT_EQ(ShownSize(), QSize(510, 204));
-    EXPECT_EQ(Form().AlphaBlendValue(), 200);
+    EXPECT_EQ(MarkWindow().AlphaBlendValue(), 200);
 }
 
 TEST_F(MarkWindow, SaveAsDefaultThenReloadKeepsTheShownMark)
@@ -262,27 +262,27 @@ TEST_F(MarkWindow, SaveAsDefaultThenReloadKeepsTheShownMark)
     // A photo-like mark, grown and reduced to 8 bits, is what gets stored.
     TBitmap photo;
     photo.SetImage(PhotoLikeImage(500, 200));
-    Form().SetMarkBitmap(photo);
-    Form().ZoomOut1->trigger();
-    Form().Reducedepth1->trigger();
+    MarkWindow().SetMarkBitmap(photo);
+    MarkWindow().GrowItem->trigger();
+    MarkWindow().ReducedDepthItem->trigger();
     const QImage stored = Shown();
-    Form().SAve1->trigger();
+    MarkWindow().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const QString file = QDir(folders.program).filePath(QStringLiteral("default.png"));
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_FALSE(QFileInfo::exists(QDir(folders.data).filePath(QStringLiteral("default.png"))));
 
     // Full colour again: the shown mark differs from the stored one.
-    Form().Reducedepth1->trigger();
+    MarkWindow().ReducedDepthItem->trigger();
     ASSERT_NE(Shown(), stored);
 
     // Reloading keeps the present size and makes the stored picture the
     // source, so growing now resamples the stored picture.
-    Form().Resetdefault1->trigger();
+    MarkWindow().ReloadDefaultItem->trigger();
     EXPECT_EQ(ShownSize(), QSize(510, 204));
     EXPECT_EQ(Image().SourceBitmap().Width(), 510);
     EXPECT_EQ(Shown(), stored);
-    Form().ZoomOut1->trigger();
+    MarkWindow().GrowItem->trigger();
     EXPECT_EQ(ShownSize(), QSize(520, 208));
     EXPECT_TRUE(messages.errors.isEmpty());
 }
@@ -291,18 +291,18 @@ TEST_F(MarkWindow, SaveAsDefaultFallsBackToTheDataFolder)
 {
     // A program folder that cannot be written (here: one that does not exist).
     QDir(folders.program).removeRecursively();
-    form.reset();
+    window.reset();
     Create();
-    Form().ZoomOut1->trigger();
+    MarkWindow().GrowItem->trigger();
     const QImage stored = Shown();
-    Form().SAve1->trigger();
+    MarkWindow().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const QString file = QDir(folders.data).filePath(QStringLiteral("default.png"));
     EXPECT_TRUE(QFileInfo(file).isFile());
-    EXPECT_EQ(Form().DefaultMarkFile(), file);
+    EXPECT_EQ(MarkWindow().DefaultMarkFile(), file);
 
     // The next start reads it.
-    form.reset();
+    window.reset();
     Create();
     EXPECT_EQ(ShownSize(), QSize(500, 200)); // a larger default takes the built-in mark's longer side
     EXPECT_EQ(Image().SourceBitmap().Width(), 510);
@@ -313,7 +313,7 @@ TEST_F(MarkWindow, UnwritableDefaultShowsTheMessageAndKeepsTheMark)
     // The target name is taken by a folder: the file cannot be created.
     ASSERT_TRUE(QDir(folders.program).mkpath(QStringLiteral("default.png/inside")));
     const QImage before = Shown();
-    Form().SAve1->trigger();
+    MarkWindow().SaveAsDefaultItem->trigger();
     ASSERT_EQ(messages.errors.size(), 1);
     EXPECT_EQ(Shown(), before);
 }
@@ -332,12 +332,12 @@ TEST_P(MarkWindowLoad, LargerPicturesTakeTheLongerSideOfTheShownMark)
     Create();
     const LoadCase c = GetParam();
     const QString name = WritePicture(QStringLiteral("load.png"), c.width, c.height);
-    Form().LoadMark(name);
+    MarkWindow().LoadMark(name);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     EXPECT_EQ(Image().SourceBitmap().Width(), c.width);
     EXPECT_EQ(Image().SourceBitmap().Height(), c.height);
     EXPECT_EQ(ShownSize(), c.shown);
-    EXPECT_EQ(Form().size(), c.shown);
+    EXPECT_EQ(MarkWindow().size(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkWindowLoad,
@@ -354,12 +354,12 @@ TEST_F(MarkWindow, UnreadableFileShowsItsMessageAndLeavesTheMark)
     file.close();
     const QImage before = Shown();
     const QImage source = Image().SourceBitmap().Image();
-    Form().Dispatch().Run([&] { Form().LoadMark(name); });
+    MarkWindow().Dispatch().Run([&] { MarkWindow().LoadMark(name); });
     ASSERT_EQ(messages.errors.size(), 1);
     EXPECT_FALSE(messages.errors.first().isEmpty());
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(Image().SourceBitmap().Image(), source);
-    EXPECT_EQ(Form().size(), QSize(500, 200));
+    EXPECT_EQ(MarkWindow().size(), QSize(500, 200));
 }
 
 TEST_F(MarkWindow, UnreadableDefaultAtStartKeepsTheBuiltInMark)
@@ -368,7 +368,7 @@ TEST_F(MarkWindow, UnreadableDefaultAtStartKeepsTheBuiltInMark)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("not a png");
     file.close();
-    form.reset();
+    window.reset();
     Create();
     EXPECT_EQ(messages.errors.size(), 1);
     EXPECT_EQ(ShownSize(), QSize(500, 200));
@@ -379,13 +379,13 @@ TEST_F(MarkWindow, PasteImageTakesTheClipboardPicture)
 {
     QApplication::clipboard()->setImage(PhotoLikeImage(1000, 300));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().Pasteimage1->trigger();
+    MarkWindow().PasteImageItem->trigger();
     EXPECT_EQ(Image().SourceBitmap().Width(), 1000);
     EXPECT_EQ(ShownSize(), QSize(500, 150));
 
     QApplication::clipboard()->clear();
     ASSERT_TRUE(WaitUntil([] { return !QApplication::clipboard()->mimeData()->hasImage(); }));
-    Form().Pasteimage1Click();
+    MarkWindow().PasteImage();
     EXPECT_EQ(ShownSize(), QSize(500, 150));
 }
 
@@ -397,8 +397,8 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
     bool previewed = false;
     bool previewPending = false;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return Form().OPD1 && Form().OPD1->isVisible(); }));
-        TTntOpenPictureDialog* dialog = Form().OPD1;
+        ASSERT_TRUE(WaitUntil([&] { return MarkWindow().OpenDialog && MarkWindow().OpenDialog->isVisible(); }));
+        TOpenPictureDialog* dialog = MarkWindow().OpenDialog;
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();
         // The preview is made elsewhere: the dialog goes on at once.
@@ -407,12 +407,12 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name
     });
-    Form().Loadimage1->trigger();
-    ASSERT_NE(Form().OPD1, nullptr);
+    MarkWindow().LoadImageItem->trigger();
+    ASSERT_NE(MarkWindow().OpenDialog, nullptr);
     EXPECT_TRUE(previewPending);
-    Form().OPD1->ShowPreview(name);
-    EXPECT_TRUE(WaitUntil([&] { return !Form().OPD1->PreviewPending(); }, 20000));
-    previewed = !Form().OPD1->Preview()->pixmap().isNull();
+    MarkWindow().OpenDialog->ShowPreview(name);
+    EXPECT_TRUE(WaitUntil([&] { return !MarkWindow().OpenDialog->PreviewPending(); }, 20000));
+    previewed = !MarkWindow().OpenDialog->Preview()->pixmap().isNull();
     ASSERT_EQ(filters.size(), 8);
     EXPECT_EQ(filters.first(),
               QStringLiteral("All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf) "
@@ -433,16 +433,16 @@ TEST_F(MarkWindow, LoadImageIgnoresCancelAndUnknownExtensions)
     file.close();
     for (const bool accept : {false, true}) {
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(WaitUntil([&] { return Form().OPD1 && Form().OPD1->isVisible(); }));
-            Form().OPD1->ShowPreview(unknown);
-            EXPECT_TRUE(Form().OPD1->Preview()->pixmap().isNull());
-            Form().OPD1->selectFile(unknown);
+            ASSERT_TRUE(WaitUntil([&] { return MarkWindow().OpenDialog && MarkWindow().OpenDialog->isVisible(); }));
+            MarkWindow().OpenDialog->ShowPreview(unknown);
+            EXPECT_TRUE(MarkWindow().OpenDialog->Preview()->pixmap().isNull());
+            MarkWindow().OpenDialog->selectFile(unknown);
             if (accept)
-                static_cast<QDialog*>(Form().OPD1)->accept();
+                static_cast<QDialog*>(MarkWindow().OpenDialog)->accept();
             else
-                Form().OPD1->reject();
+                MarkWindow().OpenDialog->reject();
         });
-        Form().Loadimage1->trigger();
+        MarkWindow().LoadImageItem->trigger();
         EXPECT_EQ(ShownSize(), QSize(500, 200));
     }
     EXPECT_TRUE(messages.errors.isEmpty());

@@ -43,7 +43,7 @@ void PrintTo(const DialogCase& c, std::ostream* os) { *os << c.name; }
 class PicturePreviewInDialog : public testing::TestWithParam<DialogCase> {
 protected:
     QTemporaryDir dir;
-    TTntOpenPictureDialog dialog{nullptr};
+    TOpenPictureDialog dialog{nullptr};
 
     QString Write(const char* fileName, const QByteArray& data)
     {

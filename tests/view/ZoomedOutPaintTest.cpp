@@ -4,7 +4,7 @@
 // the picture by "Apply mark to image" and "Capture window").
 
 #include "picture/model/Bitmap.h"
-#include "view/TNTZoomer.h"
+#include "view/Zoomer.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,7 @@ class ZoomedOutPicture : public testing::TestWithParam<PaintCase> {};
 TEST_P(ZoomedOutPicture, FillsEveryPixelOfItsViewRectAndNoOther)
 {
     const PaintCase& c = GetParam();
-    TTNTZoomer view;
+    TZoomer view;
     view.resize(800, 600);
     view.SetCenter(true);
     view.SetProportional(c.fit == Fit::Proportional);

@@ -1,5 +1,5 @@
 // The zooming view's operations, on a real widget (offscreen platform).
-#include "view/TNTZoomer.h"
+#include "view/Zoomer.h"
 
 #include "picture/formats/GifImage.h"
 #include "picture/model/Error.h"
@@ -31,7 +31,7 @@ protected:
         view.Picture().SetGraphic(Plain(w, h).get());
     }
 
-    TTNTZoomer view;
+    TZoomer view;
     int zoomEvents = 0;
     int scrollEvents = 0;
     int resizeEvents = 0;

@@ -1,6 +1,6 @@
-#include "dog.h"
+#include "MarkWindow.h"
 
-#include "dog_image.h"
+#include "MarkImage.h"
 #include "PictureDialog.h"
 #include "gui/ClipboardPicture.h"
 #include "gui/CommandMenu.h"
@@ -38,9 +38,9 @@ struct PassedKey {
     Qt::KeyboardModifiers modifiers;
 };
 constexpr std::array kPassedKeys{
-    PassedKey{Qt::Key_A, Qt::NoModifier},      PassedKey{Qt::Key_A, Qt::ShiftModifier},
-    PassedKey{Qt::Key_S, Qt::NoModifier},      PassedKey{Qt::Key_S, Qt::ControlModifier},
-    PassedKey{Qt::Key_Z, Qt::ControlModifier}, PassedKey{Qt::Key_PageUp, Qt::NoModifier},
+    PassedKey{Qt::Key_A, Qt::NoModifier},        PassedKey{Qt::Key_A, Qt::ShiftModifier},
+    PassedKey{Qt::Key_S, Qt::NoModifier},        PassedKey{Qt::Key_S, Qt::ControlModifier},
+    PassedKey{Qt::Key_Z, Qt::ControlModifier},   PassedKey{Qt::Key_PageUp, Qt::NoModifier},
     PassedKey{Qt::Key_PageDown, Qt::NoModifier}, PassedKey{Qt::Key_Home, Qt::NoModifier},
     PassedKey{Qt::Key_End, Qt::NoModifier},
 };
@@ -71,12 +71,12 @@ QPoint ArrowStep(int key, Qt::KeyboardModifiers modifiers)
     }
 }
 
-TDOG_Form::TDOG_Form(IMessageService& messages, TMarkFolders folders)
-    : TLayeredForm(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), messages_(messages),
+TMarkWindow::TMarkWindow(IMessageService& messages, TMarkFolders folders)
+    : TLayeredWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), messages_(messages),
       dispatch_(messages), folders_(std::move(folders))
 {
     // The design: black, translucent at 180 of 255, black keyed out.
-    setObjectName(QStringLiteral("DOG_Form"));
+    setObjectName(QStringLiteral("MarkWindow"));
     setWindowTitle(QStringLiteral("Tarvik"));
     SetColor(clBlack);
     SetAlphaBlendValue(kDesignAlpha);
@@ -85,20 +85,20 @@ TDOG_Form::TDOG_Form(IMessageService& messages, TMarkFolders folders)
     SetTransparentColor(true);
     resize(500, 200);
 
-    dog_image1 = new Tdog_image(*this, messages_);
-    dog_image1->setGeometry(0, 0, 500, 200);
-    dog_image1->SetAutoSize(true);
+    MarkImage = new TMarkImage(*this, messages_);
+    MarkImage->setGeometry(0, 0, 500, 200);
+    MarkImage->SetAutoSize(true);
     dispatch_.Run([this] { LoadBuiltInMark(); });
-    dog_image1->SetTransparent(true);
-    dog_image1->SetMoveable(true);
+    MarkImage->SetTransparent(true);
+    MarkImage->SetMoveable(true);
 
     BuildMenu();
-    dispatch_.Run([this] { FormCreate(); });
+    dispatch_.Run([this] { LoadDefaultMark(); });
 }
 
-TDOG_Form::~TDOG_Form() = default;
+TMarkWindow::~TMarkWindow() = default;
 
-void TDOG_Form::LoadBuiltInMark()
+void TMarkWindow::LoadBuiltInMark()
 {
     QFile resource(QStringLiteral(":/mark.png"));
     if (!resource.open(QIODevice::ReadOnly))
@@ -107,47 +107,49 @@ void TDOG_Form::LoadBuiltInMark()
     png.LoadFromStream(resource);
     const std::unique_ptr<TBitmap> mark = GraphicToBitmap(&png, true);
     mark->SetPixelFormat(pf32bit);
-    dog_image1->Picture().SetGraphic(mark.get());
+    MarkImage->Picture().SetGraphic(mark.get());
 }
 
-QAction* TDOG_Form::AddItem(const QString& caption, const QKeySequence& shortcut, bool shown,
-                            void (TDOG_Form::*handler)())
+QAction* TMarkWindow::AddItem(const QString& caption, const QKeySequence& shortcut, bool shown,
+                              void (TMarkWindow::*handler)())
 {
-    return AddCommandItem(*this, *TntPopupMenu1, dispatch_, caption, shortcut, shown,
+    return AddCommandItem(*this, *CommandMenu, dispatch_, caption, shortcut, shown,
                           [this, handler] { (this->*handler)(); });
 }
 
-void TDOG_Form::BuildMenu()
+void TMarkWindow::BuildMenu()
 {
-    TntPopupMenu1 = new QMenu(this);
-    TntPopupMenu1->setObjectName(QStringLiteral("TntPopupMenu1"));
-    connect(TntPopupMenu1, &QMenu::aboutToShow, this, [this] { dispatch_.Run([this] { TntPopupMenu1Popup(); }); });
+    CommandMenu = new QMenu(this);
+    CommandMenu->setObjectName(QStringLiteral("CommandMenu"));
+    connect(CommandMenu, &QMenu::aboutToShow, this, [this] { dispatch_.Run([this] { PrepareMenu(); }); });
 
-    Reducedepth1 = AddItem(QStringLiteral("Reduced colour depth"), {}, true, &TDOG_Form::Reducedepth1Click);
-    Reducedepth1->setCheckable(true);
-    ransparent1 = AddItem(QStringLiteral("Transparency"), {}, true, &TDOG_Form::ransparent1Click);
-    ransparent1->setCheckable(true);
-    ransparent1->setChecked(true);
-    Softkey1 = AddItem(QStringLiteral("Soft key"), {}, true, &TDOG_Form::Softkey1Click);
-    Softkey1->setCheckable(true);
-    Alphablend1 = AddItem(QStringLiteral("AlphaBlend"), {}, true, &TDOG_Form::Alphablend1Click);
-    Alphablend1->setCheckable(true);
-    Alphablend1->setChecked(true);
-    Loadimage1 = AddItem(QStringLiteral("Load image"), {}, true, &TDOG_Form::Loadimage1Click);
-    Pasteimage1 = AddItem(QStringLiteral("Paste image"), {}, true, &TDOG_Form::Pasteimage1Click);
-    N1 = TntPopupMenu1->addSeparator();
-    SAve1 = AddItem(QStringLiteral("Save as default"), {}, true, &TDOG_Form::SAve1Click);
-    Resetdefault1 = AddItem(QStringLiteral("Reload default"), {}, true, &TDOG_Form::Resetdefault1Click);
-    Close1 = AddItem(QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), true, &TDOG_Form::Close1Click);
-    ZoomOut1 = AddItem(QStringLiteral("ZoomOut"), QKeySequence(Qt::ALT | Qt::Key_Down), false, &TDOG_Form::ZoomOut1Click);
-    ZoomIN1 = AddItem(QStringLiteral("ZoomIN"), QKeySequence(Qt::ALT | Qt::Key_Up), false, &TDOG_Form::ZoomIN1Click);
-    BlendOut1 =
-        AddItem(QStringLiteral("BlendOut"), QKeySequence(Qt::ALT | Qt::Key_Right), false, &TDOG_Form::BlendOut1Click);
-    BlendIn1 = AddItem(QStringLiteral("BlendIn"), QKeySequence(Qt::ALT | Qt::Key_Left), false, &TDOG_Form::BlendIn1Click);
-    Switch1 = AddItem(QStringLiteral("Switch"), QKeySequence(Qt::Key_Backspace), false, &TDOG_Form::Switch1Click);
+    ReducedDepthItem = AddItem(QStringLiteral("Reduced colour depth"), {}, true, &TMarkWindow::ToggleReducedDepth);
+    ReducedDepthItem->setCheckable(true);
+    TransparencyItem = AddItem(QStringLiteral("Transparency"), {}, true, &TMarkWindow::ToggleTransparency);
+    TransparencyItem->setCheckable(true);
+    TransparencyItem->setChecked(true);
+    SoftKeyItem = AddItem(QStringLiteral("Soft key"), {}, true, &TMarkWindow::ToggleSoftKey);
+    SoftKeyItem->setCheckable(true);
+    AlphaBlendItem = AddItem(QStringLiteral("AlphaBlend"), {}, true, &TMarkWindow::ToggleAlphaBlend);
+    AlphaBlendItem->setCheckable(true);
+    AlphaBlendItem->setChecked(true);
+    LoadImageItem = AddItem(QStringLiteral("Load image"), {}, true, &TMarkWindow::LoadImage);
+    PasteImageItem = AddItem(QStringLiteral("Paste image"), {}, true, &TMarkWindow::PasteImage);
+    DefaultsSeparator = CommandMenu->addSeparator();
+    SaveAsDefaultItem = AddItem(QStringLiteral("Save as default"), {}, true, &TMarkWindow::SaveAsDefault);
+    ReloadDefaultItem = AddItem(QStringLiteral("Reload default"), {}, true, &TMarkWindow::ReloadDefault);
+    CloseItem = AddItem(QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), true, &TMarkWindow::CloseMark);
+    GrowItem = AddItem(QStringLiteral("ZoomOut"), QKeySequence(Qt::ALT | Qt::Key_Down), false, &TMarkWindow::GrowMark);
+    ShrinkItem = AddItem(QStringLiteral("ZoomIN"), QKeySequence(Qt::ALT | Qt::Key_Up), false, &TMarkWindow::ShrinkMark);
+    MoreOpaqueItem =
+        AddItem(QStringLiteral("BlendOut"), QKeySequence(Qt::ALT | Qt::Key_Right), false, &TMarkWindow::MakeMoreOpaque);
+    LessOpaqueItem =
+        AddItem(QStringLiteral("BlendIn"), QKeySequence(Qt::ALT | Qt::Key_Left), false, &TMarkWindow::MakeLessOpaque);
+    SwitchItem =
+        AddItem(QStringLiteral("Switch"), QKeySequence(Qt::Key_Backspace), false, &TMarkWindow::SwitchToMainWindow);
 }
 
-QString TDOG_Form::DefaultMarkFile() const
+QString TMarkWindow::DefaultMarkFile() const
 {
     for (const QString& name : DefaultMarkCandidates(folders_, FolderWritable(folders_.program)))
         if (QFileInfo(name).isFile())
@@ -155,33 +157,33 @@ QString TDOG_Form::DefaultMarkFile() const
     return {};
 }
 
-QString TDOG_Form::DefaultMarkSaveName() const
+QString TMarkWindow::DefaultMarkSaveName() const
 {
     return DefaultMarkTarget(folders_, FolderWritable(folders_.program));
 }
 
-void TDOG_Form::FormCreate()
+void TMarkWindow::LoadDefaultMark()
 {
     if (const QString name = DefaultMarkFile(); !name.isEmpty())
         LoadMark(name);
 }
 
-QRect TDOG_Form::MarkScreenRect() const
+QRect TMarkWindow::MarkScreenRect() const
 {
-    const QRect drawn = dog_image1->DrawnRect();
-    return {dog_image1->mapToGlobal(drawn.topLeft()), drawn.size()};
+    const QRect drawn = MarkImage->DrawnRect();
+    return {MarkImage->mapToGlobal(drawn.topLeft()), drawn.size()};
 }
 
-TMarkSettings TDOG_Form::MarkForComposing() const
+TMarkSettings TMarkWindow::MarkForComposing() const
 {
     TMarkSettings mark;
-    mark.source = dog_image1->SourceBitmap().Image();
-    mark.key = KeyFor(mark.source, dog_image1->Transparent(), dog_image1->SoftKey());
+    mark.source = MarkImage->SourceBitmap().Image();
+    mark.key = KeyFor(mark.source, MarkImage->Transparent(), MarkImage->SoftKey());
     mark.opacity = AlphaBlend() ? AlphaBlendValue() : 255;
     return mark;
 }
 
-void TDOG_Form::LoadMark(const QString& fileName)
+void TMarkWindow::LoadMark(const QString& fileName)
 {
     // A mark keeps the alpha of a picture that has its own.
     const std::unique_ptr<TBitmap> bitmap = LoadBitmapKeepingAlpha(fileName);
@@ -189,11 +191,11 @@ void TDOG_Form::LoadMark(const QString& fileName)
     BringToFront();
 }
 
-void TDOG_Form::SetMarkBitmap(TBitmap& bitmap)
+void TMarkWindow::SetMarkBitmap(TBitmap& bitmap)
 {
-    dog_image1->SourceBitmap().Assign(bitmap);
-    const int shownWidth = dog_image1->Picture().Width();
-    const int shownHeight = dog_image1->Picture().Height();
+    MarkImage->SourceBitmap().Assign(bitmap);
+    const int shownWidth = MarkImage->Picture().Width();
+    const int shownHeight = MarkImage->Picture().Height();
     if (bitmap.Width() > shownWidth || bitmap.Height() > shownHeight) {
         // A larger picture takes the longer side of the mark now shown.
         TRect fitted;
@@ -203,12 +205,12 @@ void TDOG_Form::SetMarkBitmap(TBitmap& bitmap)
         else
             ResizeGraphicToRect(bitmap, fitted, TResampleFilter::Halftone);
     }
-    dog_image1->Picture().SetGraphic(&bitmap);
-    dog_image1->update();
-    dog_image1->ZoomBy(0);
+    MarkImage->Picture().SetGraphic(&bitmap);
+    MarkImage->update();
+    MarkImage->ZoomBy(0);
 }
 
-void TDOG_Form::BringToFront()
+void TMarkWindow::BringToFront()
 {
     if (!isVisible())
         return;
@@ -216,7 +218,7 @@ void TDOG_Form::BringToFront()
     activateWindow();
 }
 
-void TDOG_Form::StepBlend(int direction)
+void TMarkWindow::StepBlend(int direction)
 {
     if (direction > 0) {
         if (AlphaBlendValue() < 245)
@@ -226,51 +228,51 @@ void TDOG_Form::StepBlend(int direction)
     }
 }
 
-void TDOG_Form::StepZoom(int direction)
+void TMarkWindow::StepZoom(int direction)
 {
     if (direction > 0)
-        dog_image1->ZoomBy(10);
-    else if (dog_image1->width() > kSmallestShrinkableWidth)
-        dog_image1->ZoomBy(-10);
+        MarkImage->ZoomBy(10);
+    else if (MarkImage->width() > kSmallestShrinkableWidth)
+        MarkImage->ZoomBy(-10);
 }
 
-void TDOG_Form::TntPopupMenu1Popup()
+void TMarkWindow::PrepareMenu()
 {
-    Resetdefault1->setEnabled(!DefaultMarkFile().isEmpty());
-    Alphablend1->setChecked(AlphaBlend());
-    Pasteimage1->setEnabled(ClipboardHasPicture());
+    ReloadDefaultItem->setEnabled(!DefaultMarkFile().isEmpty());
+    AlphaBlendItem->setChecked(AlphaBlend());
+    PasteImageItem->setEnabled(ClipboardHasPicture());
 }
 
-void TDOG_Form::Reducedepth1Click()
+void TMarkWindow::ToggleReducedDepth()
 {
-    dog_image1->SetColor_Depth(Reducedepth1->isChecked() ? pf8bit : pfDevice);
-    dog_image1->ZoomBy(0);
-    dog_image1->repaint();
+    MarkImage->SetColorDepth(ReducedDepthItem->isChecked() ? pf8bit : pfDevice);
+    MarkImage->ZoomBy(0);
+    MarkImage->repaint();
 }
 
-void TDOG_Form::ransparent1Click() { dog_image1->SetTransparent(ransparent1->isChecked()); }
+void TMarkWindow::ToggleTransparency() { MarkImage->SetTransparent(TransparencyItem->isChecked()); }
 
-void TDOG_Form::Softkey1Click() { dog_image1->SetSoftKey(Softkey1->isChecked()); }
+void TMarkWindow::ToggleSoftKey() { MarkImage->SetSoftKey(SoftKeyItem->isChecked()); }
 
-void TDOG_Form::Alphablend1Click() { SetAlphaBlend(Alphablend1->isChecked()); }
+void TMarkWindow::ToggleAlphaBlend() { SetAlphaBlend(AlphaBlendItem->isChecked()); }
 
-void TDOG_Form::Loadimage1Click()
+void TMarkWindow::LoadImage()
 {
-    if (!OPD1)
-        OPD1 = new TTntOpenPictureDialog(this);
-    OPD1->setDirectory(ProgramFolder());
+    if (!OpenDialog)
+        OpenDialog = new TOpenPictureDialog(this);
+    OpenDialog->setDirectory(ProgramFolder());
     const QStringList filters = FilterFromPairs(WritableFormatsFilter(u" "));
-    OPD1->setNameFilters(filters);
-    OPD1->selectNameFilter(filters.value(0));
-    if (OPD1->exec() != QDialog::Accepted)
+    OpenDialog->setNameFilters(filters);
+    OpenDialog->selectNameFilter(filters.value(0));
+    if (OpenDialog->exec() != QDialog::Accepted)
         return;
-    const QString name = OPD1->selectedFiles().value(0);
+    const QString name = OpenDialog->selectedFiles().value(0);
     if (name.isEmpty() || !IsRegisteredGraphicFile(name))
         return;
     LoadMark(name);
 }
 
-void TDOG_Form::Pasteimage1Click()
+void TMarkWindow::PasteImage()
 {
     const std::unique_ptr<TBitmap> bitmap = PictureFromClipboard(TClipboardAlpha::Keep);
     if (!bitmap)
@@ -279,20 +281,20 @@ void TDOG_Form::Pasteimage1Click()
     BringToFront();
 }
 
-void TDOG_Form::SAve1Click()
+void TMarkWindow::SaveAsDefault()
 {
     const QString name = DefaultMarkSaveName();
     const QString folder = QFileInfo(name).absolutePath();
     if (!QDir().mkpath(folder))
         throw EFOpenError(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
-    SaveAsPng(dog_image1->Picture().Bitmap(), name);
+    SaveAsPng(MarkImage->Picture().Bitmap(), name);
 }
 
-void TDOG_Form::Resetdefault1Click() { FormCreate(); }
+void TMarkWindow::ReloadDefault() { LoadDefaultMark(); }
 
-void TDOG_Form::Close1Click() { close(); }
+void TMarkWindow::CloseMark() { close(); }
 
-void TDOG_Form::Switch1Click()
+void TMarkWindow::SwitchToMainWindow()
 {
     if (!mainWindow_)
         return;
@@ -300,7 +302,7 @@ void TDOG_Form::Switch1Click()
     mainWindow_->activateWindow();
 }
 
-void TDOG_Form::setVisible(bool visible)
+void TMarkWindow::setVisible(bool visible)
 {
     // The first showing is centred over the main window; later showings
     // leave the window where it was.
@@ -309,12 +311,12 @@ void TDOG_Form::setVisible(bool visible)
         const QRect main = mainWindow_->frameGeometry();
         move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
     }
-    TLayeredForm::setVisible(visible);
+    TLayeredWindow::setVisible(visible);
     if (visible)
         TellWhenNotComposited();
 }
 
-void TDOG_Form::TellWhenNotComposited()
+void TMarkWindow::TellWhenNotComposited()
 {
     if (toldNotComposited_ || DesktopCompositing() != TDesktopCompositing::NotComposited)
         return;
@@ -322,7 +324,7 @@ void TDOG_Form::TellWhenNotComposited()
     messages_.ShowNotice(kNotComposited);
 }
 
-void TDOG_Form::keyPressEvent(QKeyEvent* event)
+void TMarkWindow::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers modifiers = event->modifiers();
@@ -336,11 +338,11 @@ void TDOG_Form::keyPressEvent(QKeyEvent* event)
         dispatch_.Run([this, key, modifiers] { OnMainWindowKey(key, modifiers); });
         return;
     }
-    TLayeredForm::keyPressEvent(event);
+    TLayeredWindow::keyPressEvent(event);
 }
 
-void TDOG_Form::contextMenuEvent(QContextMenuEvent* event)
+void TMarkWindow::contextMenuEvent(QContextMenuEvent* event)
 {
-    TntPopupMenu1->popup(event->globalPos());
+    CommandMenu->popup(event->globalPos());
     event->accept();
 }

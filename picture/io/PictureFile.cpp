@@ -1,8 +1,8 @@
-#include "TntPicture.h"
+#include "PictureFile.h"
 
 #include "picture/formats/Registry.h"
 
-void TTntPicture::LoadFromFile(const QString& fileName)
+void TPictureFile::LoadFromFile(const QString& fileName)
 {
     std::unique_ptr<TGraphic> graphic = CreateGraphicForFile(fileName);
     graphic->LoadFromFile(fileName);

@@ -1,5 +1,5 @@
 #pragma once
-// TLayeredForm: a top-level window with the settings of a layered form:
+// TLayeredWindow: a top-level window with the settings of a layered form:
 // border style, auto-size, window colour, constant alpha and a colour key.
 // The alpha is the window's opacity (shown by the compositing manager); the
 // colour key is the window's shape: pixels of the key colour are neither
@@ -17,11 +17,11 @@
 
 enum TFormBorderStyle { bsNone, bsSizeable };
 
-class TLayeredForm : public QWidget {
+class TLayeredWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TLayeredForm(Qt::WindowFlags flags);
-    ~TLayeredForm() override;
+    explicit TLayeredWindow(Qt::WindowFlags flags);
+    ~TLayeredWindow() override;
 
     [[nodiscard]] TFormBorderStyle BorderStyle() const { return borderStyle_; }
     void SetBorderStyle(TFormBorderStyle style);

@@ -33,17 +33,17 @@ public:
     [[nodiscard]] int Height() const override { return 30; }
     void Draw(QPainter&, const QRect&) const override { throw EPictureError(QStringLiteral("cannot draw")); }
     [[nodiscard]] std::unique_ptr<TGraphic> Clone() const override { return std::make_unique<UndrawableGraphic>(); }
-    void LoadFromStream(QIODevice&) override {}
+    void LoadFromStream(QIODevice&) override { }
     [[nodiscard]] const char* ClassName() const override { return "TUndrawable"; }
 };
 } // namespace
 
 class MarkControlOnPlainOwner : public testing::Test {
 protected:
-    MarkControlOnPlainOwner() : owner(Qt::Tool | Qt::FramelessWindowHint), image(new Tdog_image(owner, messages))
+    MarkControlOnPlainOwner() : owner(Qt::Tool | Qt::FramelessWindowHint), image(new TMarkImage(owner, messages))
     {
         image->SetAutoSize(true);
-        image->OnPicChange = [this](Tdog_image& sender) {
+        image->OnPicChange = [this](TMarkImage& sender) {
             EXPECT_EQ(&sender, image);
             ++picChanges;
         };
@@ -51,8 +51,8 @@ protected:
     void SetMark(const TGraphic& graphic) { image->Picture().SetGraphic(&graphic); }
 
     RecordingMessages messages;
-    TLayeredForm owner;
-    Tdog_image* image;
+    TLayeredWindow owner;
+    TMarkImage* image;
     int picChanges = 0;
 };
 
@@ -60,7 +60,7 @@ TEST_F(MarkControlOnPlainOwner, FirstPictureBecomesSourceAndSizesBorderlessOwner
 {
     EXPECT_EQ(image->Zoom(), 100);
     EXPECT_EQ(image->Shape(), rsRectangle);
-    EXPECT_EQ(image->Color_Depth(), pfDevice);
+    EXPECT_EQ(image->ColorDepth(), pfDevice);
     EXPECT_FALSE(image->Transparent());
     EXPECT_FALSE(image->Moveable());
     EXPECT_TRUE(image->SourceBitmap().Empty());
@@ -166,7 +166,7 @@ TEST_F(MarkControlOnPlainOwner, ColourDepthTakesEffectAtTheNextZoom)
 {
     SetMark(*SampleMark());
     image->ZoomBy(0);
-    image->SetColor_Depth(pf8bit);
+    image->SetColorDepth(pf8bit);
     EXPECT_EQ(image->Picture().Bitmap().PixelFormat(), pfDevice);
     image->ZoomBy(0);
     EXPECT_EQ(image->Picture().Bitmap().PixelFormat(), pf8bit);
@@ -223,8 +223,8 @@ TEST_F(MarkControlOnPlainOwner, PressesThatDoNotDragStillReportTheButton)
 
 TEST_F(MarkControlOnPlainOwner, OwnerShowFiresOnShowWithTheControlAsSender)
 {
-    Tdog_image* sender = nullptr;
-    image->OnShow = [&](Tdog_image& s) { sender = &s; };
+    TMarkImage* sender = nullptr;
+    image->OnShow = [&](TMarkImage& s) { sender = &s; };
     SetMark(*SampleMark());
     owner.show();
     EXPECT_EQ(sender, image);

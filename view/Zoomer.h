@@ -1,11 +1,12 @@
 #pragma once
 // TZoomer: shows one picture scaled by a zoom percentage, shifted by offsets,
 // optionally centred and fitted. Every operation updates synchronously and
-// keeps the placement in ViewRect/ViewWidth/ViewHeight.
+// keeps the placement in ViewRect/ViewWidth/ViewHeight. Its picture holder
+// also reads a file by name.
 
 #include "DestRect.h"
 #include "ZoomPyramid.h"
-#include "picture/model/Picture.h"
+#include "picture/io/PictureFile.h"
 
 #include <QWidget>
 #include <functional>
@@ -21,10 +22,10 @@ public:
     explicit TZoomer(QWidget* parent = nullptr);
     ~TZoomer() override;
 
-    [[nodiscard]] TPicture& Picture() { return *picture_; }
-    [[nodiscard]] const TPicture& Picture() const { return *picture_; }
+    [[nodiscard]] TPictureFile& Picture() { return picture_; }
+    [[nodiscard]] const TPictureFile& Picture() const { return picture_; }
     // Stores a copy of the given picture's graphic.
-    void SetPicture(const TPicture& picture) { picture_->Assign(picture); }
+    void SetPicture(const TPicture& picture) { picture_.Assign(picture); }
 
     [[nodiscard]] int ZoomPercent() const { return zoom_; }
     void SetZoomPercent(int value);
@@ -75,9 +76,6 @@ public:
     TNotifyEvent OnDblClick;
 
 protected:
-    // Swaps the holder (used by the Unicode-name variant).
-    void ReplacePictureHolder(std::unique_ptr<TPicture> holder);
-
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -92,7 +90,7 @@ private:
             event(*this);
     }
 
-    std::unique_ptr<TPicture> picture_;
+    TPictureFile picture_;
     bool stretch_ = false;
     bool center_ = false;
     bool incrementalDisplay_ = false;

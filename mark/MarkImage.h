@@ -1,5 +1,5 @@
 #pragma once
-// Tdog_image: the control that shows the mark. It keeps the mark at its
+// TMarkImage: the control that shows the mark. It keeps the mark at its
 // loaded resolution (SourceBitmap) and derives every shown size from it, so
 // zooming back and forth never resamples a resampled picture. It drives the
 // window that owns it: every picture change makes the owner borderless and
@@ -8,8 +8,8 @@
 // each pixel with its own alpha instead: the owner takes its shape from the
 // pixels that show. A left-button press drags the owner window.
 
-#include "LayeredForm.h"
-#include "picture/io/TntPicture.h"
+#include "LayeredWindow.h"
+#include "picture/io/PictureFile.h"
 #include "picture/model/PixelFormat.h"
 #include "picture/model/Rect.h"
 
@@ -32,17 +32,17 @@ enum tRgnShape : std::uint8_t { rsEllipse, rsRectangle };
 // depth reducing its colours only.
 [[nodiscard]] std::unique_ptr<TBitmap> ShownMark(const TBitmap& source, int width, int height, TPixelFormat depth);
 
-class Tdog_image : public QWidget {
+class TMarkImage : public QWidget {
     Q_OBJECT
 public:
-    using TNotifyEvent = std::function<void(Tdog_image&)>;
+    using TNotifyEvent = std::function<void(TMarkImage&)>;
     using TMouseEvent = std::function<void(Qt::MouseButton, Qt::KeyboardModifiers, int x, int y)>;
     using TMouseMoveEvent = std::function<void(Qt::KeyboardModifiers, int x, int y)>;
     // Starts the window manager's move of a window; false when it refuses.
     using TSystemMove = std::function<bool(QWindow&)>;
 
-    Tdog_image(TLayeredForm& owner, IMessageService& messages);
-    ~Tdog_image() override;
+    TMarkImage(TLayeredWindow& owner, IMessageService& messages);
+    ~TMarkImage() override;
 
     [[nodiscard]] TPicture& Picture() { return picture_; }
     [[nodiscard]] const TPicture& Picture() const { return picture_; }
@@ -52,8 +52,8 @@ public:
     void SetMoveable(bool value) { moveable_ = value; }
     [[nodiscard]] tRgnShape Shape() const { return shape_; }
     void SetShape(tRgnShape value);
-    [[nodiscard]] TPixelFormat Color_Depth() const { return colorDepth_; }
-    void SetColor_Depth(TPixelFormat value);
+    [[nodiscard]] TPixelFormat ColorDepth() const { return colorDepth_; }
+    void SetColorDepth(TPixelFormat value);
     [[nodiscard]] bool Transparent() const { return transparent_; }
     void SetTransparent(bool value);
     // With the key on, pixels near the key colour fade out and edges are
@@ -70,11 +70,11 @@ public:
     [[nodiscard]] bool AutoSize() const { return autoSize_; }
     void SetAutoSize(bool value) { autoSize_ = value; }
 
-    // The reaction to every change of the picture and of Shape, Color_Depth
+    // The reaction to every change of the picture and of Shape, ColorDepth
     // and Transparent.
     void PictureChanged();
     // Grows (step > 0) or shrinks the shown mark by step pixels on its
-    // longer side, resampled from SourceBitmap at Color_Depth.
+    // longer side, resampled from SourceBitmap at ColorDepth.
     void ZoomBy(int step);
 
     // How a drag asks the window manager to move the owner; the default is
@@ -118,10 +118,10 @@ private:
     void StartDrag(const QPoint& globalPos);
     void EndDrag();
 
-    TLayeredForm& owner_;
+    TLayeredWindow& owner_;
     IMessageService& messages_;
     int zoom_ = 100;
-    TTNTPicture picture_;
+    TPictureFile picture_;
     std::unique_ptr<TBitmap> sourceBitmap_;
     bool moveable_ = false;
     tRgnShape shape_ = rsRectangle;
@@ -129,8 +129,8 @@ private:
     bool transparent_ = false;
     bool softKey_ = false;
     bool autoSize_ = false;
-    QImage alphaPixels_;   // premultiplied, while the mark shows with its own alpha
-    QImage opaquePixels_;  // the same colours opaque, for a desktop that does not composite
+    QImage alphaPixels_;  // premultiplied, while the mark shows with its own alpha
+    QImage opaquePixels_; // the same colours opaque, for a desktop that does not composite
     bool composited_ = true;
     TSystemMove systemMove_;
     bool following_ = false;

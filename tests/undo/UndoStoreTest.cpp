@@ -1,4 +1,4 @@
-#include "undo/BitMapList.h"
+#include "undo/UndoStore.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ std::unique_ptr<TBitmap> TaggedPtr(int tag, int w = 4, int h = 3)
 }
 int TagOf(const TBitmap& b) { return qRed(b.Image().pixel(0, 0)); }
 
-std::vector<int> DrainTags(TBitMapList& list)
+std::vector<int> DrainTags(TUndoStore& list)
 {
     std::vector<int> tags;
     TBitmap out;
@@ -30,14 +30,14 @@ std::vector<int> DrainTags(TBitMapList& list)
 
 TEST(UndoStore, StartsUnboundedAtFifteenAndEmpty)
 {
-    TBitMapList list;
+    TUndoStore list;
     EXPECT_EQ(list.MaxImages(), 15);
     EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(UndoStore, FullStoreDropsTheOldest)
 {
-    TBitMapList list;
+    TUndoStore list;
     list.SetMaxImages(4);
     for (int tag = 1; tag <= 5; ++tag)
         list.Push(*TaggedPtr(tag), QStringLiteral("UnNamed"), 0);
@@ -46,7 +46,7 @@ TEST(UndoStore, FullStoreDropsTheOldest)
 
 TEST(UndoStore, UndoWithRemoveTakesBackLatestFirstThenNothing)
 {
-    TBitMapList list;
+    TUndoStore list;
     list.Push(*TaggedPtr(1), QStringLiteral("A"), 0);
     list.Push(*TaggedPtr(2), QStringLiteral("B"), 0);
     list.Push(*TaggedPtr(3), QStringLiteral("C"), 0);
@@ -66,7 +66,7 @@ TEST(UndoStore, UndoWithRemoveTakesBackLatestFirstThenNothing)
 
 TEST(UndoStore, UndoWithoutRemoveRestoresTheSameCopyAgain)
 {
-    TBitMapList list;
+    TUndoStore list;
     list.Push(*TaggedPtr(7), QStringLiteral("X"), 0);
     auto targetPtr = TaggedPtr(0);
     TBitmap& target = *targetPtr;
@@ -80,7 +80,7 @@ TEST(UndoStore, UndoWithoutRemoveRestoresTheSameCopyAgain)
 
 TEST(UndoStore, CopiesAreIndependentOfThePictureBothWays)
 {
-    TBitMapList list;
+    TUndoStore list;
     auto picturePtr = TaggedPtr(5);
     TBitmap& picture = *picturePtr;
     list.Push(picture, QStringLiteral("UnNamed"), 0);
@@ -96,7 +96,7 @@ TEST(UndoStore, CopiesAreIndependentOfThePictureBothWays)
 
 TEST(UndoStore, UndoNotifiesTheTargetBitmap)
 {
-    TBitMapList list;
+    TUndoStore list;
     list.Push(*TaggedPtr(1), QStringLiteral("UnNamed"), 0);
     TBitmap target;
     int changes = 0;
@@ -108,7 +108,7 @@ TEST(UndoStore, UndoNotifiesTheTargetBitmap)
 
 TEST(UndoStore, LoweredBoundKeepsEntriesAndDropsOnePerPush)
 {
-    TBitMapList list;
+    TUndoStore list;
     for (int tag = 1; tag <= 10; ++tag)
         list.Push(*TaggedPtr(tag), QString(), 0);
     list.SetMaxImages(4);
@@ -120,13 +120,13 @@ TEST(UndoStore, LoweredBoundKeepsEntriesAndDropsOnePerPush)
 
 TEST(UndoStore, NegativeBoundNeverDropsAndZeroKeepsOne)
 {
-    TBitMapList unbounded;
+    TUndoStore unbounded;
     unbounded.SetMaxImages(-1);
     for (int tag = 1; tag <= 20; ++tag)
         unbounded.Push(*TaggedPtr(tag), QString(), 0);
     EXPECT_EQ(unbounded.Count(), 20);
 
-    TBitMapList single;
+    TUndoStore single;
     single.SetMaxImages(0);
     single.Push(*TaggedPtr(1), QString(), 0);
     single.Push(*TaggedPtr(2), QString(), 0);
@@ -135,7 +135,7 @@ TEST(UndoStore, NegativeBoundNeverDropsAndZeroKeepsOne)
 
 TEST(UndoStore, OutOfRangeIndexesAndEmptyClearDoNothing)
 {
-    TBitMapList list;
+    TUndoStore list;
     list.Clear();
     list.Push(*TaggedPtr(1), QStringLiteral("A"), 0);
     auto targetPtr = TaggedPtr(9);
@@ -154,12 +154,12 @@ TEST(UndoStore, OutOfRangeIndexesAndEmptyClearDoNothing)
 struct MaxSideCase {
     int w, h, maxSide, expectedW, expectedH;
 };
-class UndoStoreMaxSide : public testing::TestWithParam<MaxSideCase> {};
+class UndoStoreMaxSide : public testing::TestWithParam<MaxSideCase> { };
 
 TEST_P(UndoStoreMaxSide, ScalesTheLongerSide)
 {
     const MaxSideCase& t = GetParam();
-    TBitMapList list;
+    TUndoStore list;
     list.Push(*TaggedPtr(1, t.w, t.h), QString(), t.maxSide);
     TBitmap out;
     QString name;
@@ -181,12 +181,12 @@ TEST(UndoStore, RestoreIntoAKindThatRefusesBitmapsFailsAfterHandingBackTheName)
     public:
         int Width() const override { return 1; }
         int Height() const override { return 1; }
-        void Draw(QPainter&, const QRect&) const override {}
+        void Draw(QPainter&, const QRect&) const override { }
         std::unique_ptr<TGraphic> Clone() const override { return nullptr; }
-        void LoadFromStream(QIODevice&) override {}
+        void LoadFromStream(QIODevice&) override { }
         const char* ClassName() const override { return "TRefusing"; }
     } refusing;
-    TBitMapList list;
+    TUndoStore list;
     list.Push(*TaggedPtr(1), QStringLiteral("UnNamed"), 0);
     QString name;
     EXPECT_ANY_THROW(list.Undo(refusing, true, name));

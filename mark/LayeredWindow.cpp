@@ -1,4 +1,4 @@
-#include "LayeredForm.h"
+#include "LayeredWindow.h"
 
 #include "KeyRegion.h"
 
@@ -6,7 +6,7 @@
 #include <QPalette>
 #include <QScopedValueRollback>
 
-TLayeredForm::TLayeredForm(Qt::WindowFlags flags) : QWidget(nullptr, flags)
+TLayeredWindow::TLayeredWindow(Qt::WindowFlags flags) : QWidget(nullptr, flags)
 {
     // A window with an alpha channel, chosen before the native window exists:
     // pixels the window leaves transparent show what lies below.
@@ -16,14 +16,14 @@ TLayeredForm::TLayeredForm(Qt::WindowFlags flags) : QWidget(nullptr, flags)
     SetColor(color_);
 }
 
-TLayeredForm::~TLayeredForm()
+TLayeredWindow::~TLayeredWindow()
 {
     // Controls that refer back to this window go while it is still whole.
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
         delete child;
 }
 
-void TLayeredForm::SetBorderStyle(TFormBorderStyle style)
+void TLayeredWindow::SetBorderStyle(TFormBorderStyle style)
 {
     if (style == borderStyle_)
         return;
@@ -41,7 +41,7 @@ void TLayeredForm::SetBorderStyle(TFormBorderStyle style)
         show();
 }
 
-void TLayeredForm::SetAutoSize(bool value)
+void TLayeredWindow::SetAutoSize(bool value)
 {
     if (value == autoSize_)
         return;
@@ -54,7 +54,7 @@ void TLayeredForm::SetAutoSize(bool value)
     }
 }
 
-void TLayeredForm::FitToControls()
+void TLayeredWindow::FitToControls()
 {
     if (!autoSize_ || borderStyle_ == bsSizeable)
         return;
@@ -67,13 +67,13 @@ void TLayeredForm::FitToControls()
         setFixedSize(size);
 }
 
-void TLayeredForm::SetColor(TColor color)
+void TLayeredWindow::SetColor(TColor color)
 {
     SetWindowColour(color);
     ApplyColorKey();
 }
 
-void TLayeredForm::SetWindowColour(TColor color)
+void TLayeredWindow::SetWindowColour(TColor color)
 {
     color_ = color;
     QPalette pal = palette();
@@ -81,7 +81,7 @@ void TLayeredForm::SetWindowColour(TColor color)
     setPalette(pal);
 }
 
-void TLayeredForm::SetColorKey(TColor color, bool keyed)
+void TLayeredWindow::SetColorKey(TColor color, bool keyed)
 {
     SetWindowColour(color);
     transparentColorValue_ = color;
@@ -89,36 +89,33 @@ void TLayeredForm::SetColorKey(TColor color, bool keyed)
     ApplyColorKey();
 }
 
-void TLayeredForm::SetAlphaBlend(bool value)
+void TLayeredWindow::SetAlphaBlend(bool value)
 {
     alphaBlend_ = value;
     ApplyOpacity();
 }
 
-void TLayeredForm::SetAlphaBlendValue(int value)
+void TLayeredWindow::SetAlphaBlendValue(int value)
 {
     alphaBlendValue_ = std::clamp(value, 0, 255);
     ApplyOpacity();
 }
 
-void TLayeredForm::ApplyOpacity()
-{
-    setWindowOpacity(alphaBlend_ ? alphaBlendValue_ / 255.0 : 1.0);
-}
+void TLayeredWindow::ApplyOpacity() { setWindowOpacity(alphaBlend_ ? alphaBlendValue_ / 255.0 : 1.0); }
 
-void TLayeredForm::SetTransparentColorValue(TColor color)
+void TLayeredWindow::SetTransparentColorValue(TColor color)
 {
     transparentColorValue_ = color;
     ApplyColorKey();
 }
 
-void TLayeredForm::SetTransparentColor(bool value)
+void TLayeredWindow::SetTransparentColor(bool value)
 {
     transparentColor_ = value;
     ApplyColorKey();
 }
 
-void TLayeredForm::ApplyColorKey()
+void TLayeredWindow::ApplyColorKey()
 {
     // Drawing the controls sends the window its pending resize, which asks
     // for the key again; the outer call finishes the work.
@@ -152,7 +149,7 @@ void TLayeredForm::ApplyColorKey()
     setMask(shape);
 }
 
-void TLayeredForm::SetAlphaShape(std::optional<QRegion> shape)
+void TLayeredWindow::SetAlphaShape(std::optional<QRegion> shape)
 {
     if (!shape && !alphaShape_)
         return;
@@ -161,14 +158,14 @@ void TLayeredForm::SetAlphaShape(std::optional<QRegion> shape)
     ApplyColorKey();
 }
 
-void TLayeredForm::showEvent(QShowEvent* event)
+void TLayeredWindow::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     if (OnShow)
         OnShow();
 }
 
-void TLayeredForm::resizeEvent(QResizeEvent* event)
+void TLayeredWindow::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     ApplyColorKey();

@@ -1,4 +1,4 @@
-#include "zoomer.h"
+#include "Zoomer.h"
 
 #include "picture/model/Error.h"
 
@@ -8,23 +8,12 @@
 
 TZoomer::TZoomer(QWidget* parent) : QWidget(parent)
 {
-    ReplacePictureHolder(std::make_unique<TPicture>());
+    picture_.OnChange = [this] { PictureChanged(); };
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     resize(105, 105);
 }
 
-TZoomer::~TZoomer()
-{
-    picture_->OnChange = nullptr;
-}
-
-void TZoomer::ReplacePictureHolder(std::unique_ptr<TPicture> holder)
-{
-    if (picture_)
-        picture_->OnChange = nullptr;
-    picture_ = std::move(holder);
-    picture_->OnChange = [this] { PictureChanged(); };
-}
+TZoomer::~TZoomer() { picture_.OnChange = nullptr; }
 
 void TZoomer::SetFlag(bool& flag, bool value)
 {
@@ -80,7 +69,7 @@ void TZoomer::ResetView()
 
 TRect TZoomer::DestRect()
 {
-    const TGraphic* graphic = picture_->Graphic();
+    const TGraphic* graphic = picture_.Graphic();
     PlacementInput in;
     in.pictureWidth = graphic ? graphic->Width() : 0;
     in.pictureHeight = graphic ? graphic->Height() : 0;
@@ -101,21 +90,21 @@ TRect TZoomer::DestRect()
 
 void TZoomer::PictureChanged()
 {
-    TGraphic* graphic = picture_->Graphic();
-    if (autoSize_ && picture_->Width() > 0 && picture_->Height() > 0 && !parentWidget()) {
-        resize(picture_->Width(), picture_->Height());
+    TGraphic* graphic = picture_.Graphic();
+    if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0 && !parentWidget()) {
+        resize(picture_.Width(), picture_.Height());
     }
     if (graphic) {
         if (!IsMetafileGraphic(*graphic) && !IsIconGraphic(*graphic)) {
             // Setting the flag notifies the holder, which would run this update
             // again; the value is already what the control wants afterwards.
-            const auto saved = std::move(picture_->OnChange);
+            const auto saved = std::move(picture_.OnChange);
             graphic->SetTransparent(transparent_);
-            picture_->OnChange = saved;
+            picture_.OnChange = saved;
         }
         const TRect d = DestRect();
-        const bool covers = !graphic->Transparent() && d.Left <= 0 && d.Top <= 0 && d.Right >= width() &&
-                            d.Bottom >= height();
+        const bool covers =
+            !graphic->Transparent() && d.Left <= 0 && d.Top <= 0 && d.Right >= width() && d.Bottom >= height();
         setAttribute(Qt::WA_OpaquePaintEvent, covers);
     } else {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -126,12 +115,12 @@ void TZoomer::PictureChanged()
 
 TCanvas& TZoomer::GetCanvas()
 {
-    if (!picture_->Graphic()) {
+    if (!picture_.Graphic()) {
         TBitmap blank;
         blank.SetSize(width(), height());
-        picture_->SetGraphic(&blank);
+        picture_.SetGraphic(&blank);
     }
-    if (auto* bitmap = dynamic_cast<TBitmap*>(picture_->Graphic()))
+    if (auto* bitmap = dynamic_cast<TBitmap*>(picture_.Graphic()))
         return bitmap->Canvas();
     throw EInvalidOperation(QStringLiteral("Can only modify an image if it contains a bitmap"));
 }
@@ -146,7 +135,7 @@ void TZoomer::paintEvent(QPaintEvent* event)
     } guard(drawing_);
 
     const TRect d = DestRect();
-    const TGraphic* graphic = picture_->Graphic();
+    const TGraphic* graphic = picture_.Graphic();
     if (!graphic || graphic->Empty() || d.IsEmpty())
         return;
     QPainter painter(this);
@@ -163,7 +152,7 @@ void TZoomer::paintEvent(QPaintEvent* event)
     if (part.target.IsEmpty())
         return;
     const ZoomPyramid::Level level = pyramid_.LevelFor(image, static_cast<double>(d.Width()) / image.width(),
-                                                      static_cast<double>(d.Height()) / image.height());
+                                                       static_cast<double>(d.Height()) / image.height());
     const double f = level.factor;
     painter.drawImage(QRectF(part.target.ToQRect()), *level.image,
                       QRectF(part.sourceLeft / f, part.sourceTop / f, part.sourceWidth / f, part.sourceHeight / f));

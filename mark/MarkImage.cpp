@@ -1,4 +1,4 @@
-#include "dog_image.h"
+#include "MarkImage.h"
 
 #include "KeyRegion.h"
 #include "compose/MarkKey.h"
@@ -27,8 +27,8 @@ std::unique_ptr<TBitmap> ShownMark(const TBitmap& source, int width, int height,
         return work;
     }
     QImage pixels = source.Width() == width && source.Height() == height
-                        ? source.Image()
-                        : HalftoneKeepingAlpha(source.Image(), width, height);
+        ? source.Image()
+        : HalftoneKeepingAlpha(source.Image(), width, height);
     if (depth == pf1bit || depth == pf4bit || depth == pf8bit)
         pixels = ReducedColoursKeepingAlpha(pixels);
     auto work = std::make_unique<TBitmap>();
@@ -50,17 +50,14 @@ namespace {
     return colours;
 }
 
-[[nodiscard]] bool DesktopShowsTranslucency()
-{
-    return DesktopCompositing() != TDesktopCompositing::NotComposited;
-}
+[[nodiscard]] bool DesktopShowsTranslucency() { return DesktopCompositing() != TDesktopCompositing::NotComposited; }
 } // namespace
 
-Tdog_image::Tdog_image(TLayeredForm& owner, IMessageService& messages)
+TMarkImage::TMarkImage(TLayeredWindow& owner, IMessageService& messages)
     : QWidget(&owner), owner_(owner), messages_(messages), sourceBitmap_(NewBitmap32()),
       systemMove_([](QWindow& window) { return window.startSystemMove(); })
 {
-    setObjectName(QStringLiteral("dog_image1"));
+    setObjectName(QStringLiteral("MarkImage"));
     picture_.OnChange = [this] { PictureChanged(); };
     owner_.OnShow = [this] {
         // The compositing manager may have come or gone while the mark was hidden.
@@ -70,14 +67,14 @@ Tdog_image::Tdog_image(TLayeredForm& owner, IMessageService& messages)
     };
 }
 
-Tdog_image::~Tdog_image()
+TMarkImage::~TMarkImage()
 {
     EndDrag();
     picture_.OnChange = nullptr;
     owner_.OnShow = nullptr;
 }
 
-void Tdog_image::SetShape(tRgnShape value)
+void TMarkImage::SetShape(tRgnShape value)
 {
     if (value == shape_)
         return;
@@ -85,7 +82,7 @@ void Tdog_image::SetShape(tRgnShape value)
     PictureChanged();
 }
 
-void Tdog_image::SetColor_Depth(TPixelFormat value)
+void TMarkImage::SetColorDepth(TPixelFormat value)
 {
     if (value == colorDepth_)
         return;
@@ -93,7 +90,7 @@ void Tdog_image::SetColor_Depth(TPixelFormat value)
     PictureChanged();
 }
 
-void Tdog_image::SetTransparent(bool value)
+void TMarkImage::SetTransparent(bool value)
 {
     if (value == transparent_)
         return;
@@ -101,7 +98,7 @@ void Tdog_image::SetTransparent(bool value)
     PictureChanged();
 }
 
-void Tdog_image::SetSoftKey(bool value)
+void TMarkImage::SetSoftKey(bool value)
 {
     if (value == softKey_)
         return;
@@ -109,7 +106,7 @@ void Tdog_image::SetSoftKey(bool value)
     PictureChanged();
 }
 
-void Tdog_image::PictureChanged()
+void TMarkImage::PictureChanged()
 {
     if (!picture_.Graphic()) {
         owner_.SetBorderStyle(bsSizeable);
@@ -128,7 +125,7 @@ void Tdog_image::PictureChanged()
         if (!dynamic_cast<const TBitmap*>(picture_.Graphic())) {
             // Another kind of picture is shown as its bitmap; storing the
             // bitmap runs this reaction once more, nested.
-            TTNTPicture copy;
+            TPictureFile copy;
             copy.SetGraphic(picture_.Graphic());
             const std::unique_ptr<TBitmap> converted = GraphicToBitmap(copy.Graphic(), true);
             picture_.SetGraphic(converted.get());
@@ -142,7 +139,7 @@ void Tdog_image::PictureChanged()
     Fire(OnPicChange);
 }
 
-void Tdog_image::KeyFromPicture()
+void TMarkImage::KeyFromPicture()
 {
     // The key colour is the picture's second pixel of its second row. A
     // picture too small to have one keys nothing out; a picture with its own
@@ -160,7 +157,7 @@ void Tdog_image::KeyFromPicture()
     owner_.SetColorKey(keyed ? ColorFromRgb(key.colour) : clBtnFace, keyed);
 }
 
-void Tdog_image::ShowWithOwnAlpha(QImage keyed)
+void TMarkImage::ShowWithOwnAlpha(QImage keyed)
 {
     composited_ = DesktopShowsTranslucency();
     alphaPixels_ = std::move(keyed);
@@ -170,7 +167,7 @@ void Tdog_image::ShowWithOwnAlpha(QImage keyed)
     update();
 }
 
-void Tdog_image::ZoomBy(int step)
+void TMarkImage::ZoomBy(int step)
 {
     const TBitmap& shown = picture_.Bitmap();
     if (shown.Empty())
@@ -182,14 +179,14 @@ void Tdog_image::ZoomBy(int step)
     PictureChanged();
 }
 
-QRect Tdog_image::DrawnRect() const
+QRect TMarkImage::DrawnRect() const
 {
     QRect dest(0, 0, picture_.Width(), picture_.Height());
     dest.moveCenter(rect().center());
     return dest;
 }
 
-void Tdog_image::paintEvent(QPaintEvent*)
+void TMarkImage::paintEvent(QPaintEvent*)
 {
     const TGraphic* graphic = picture_.Graphic();
     if (!graphic || graphic->Empty())
@@ -205,14 +202,14 @@ void Tdog_image::paintEvent(QPaintEvent*)
     graphic->Draw(painter, DrawnRect());
 }
 
-void Tdog_image::resizeEvent(QResizeEvent* event)
+void TMarkImage::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     owner_.FitToControls();
     Fire(OnResize);
 }
 
-void Tdog_image::mousePressEvent(QMouseEvent* event)
+void TMarkImage::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = true;
     if (moveable_ && event->button() == Qt::LeftButton)
@@ -222,7 +219,7 @@ void Tdog_image::mousePressEvent(QMouseEvent* event)
                     event->position().toPoint().y());
 }
 
-void Tdog_image::StartDrag(const QPoint& globalPos)
+void TMarkImage::StartDrag(const QPoint& globalPos)
 {
     QWindow* handle = window()->windowHandle();
     if (handle && systemMove_ && systemMove_(*handle))
@@ -234,7 +231,7 @@ void Tdog_image::StartDrag(const QPoint& globalPos)
     QGuiApplication::setOverrideCursor(Qt::PointingHandCursor);
 }
 
-void Tdog_image::EndDrag()
+void TMarkImage::EndDrag()
 {
     if (!following_)
         return;
@@ -242,7 +239,7 @@ void Tdog_image::EndDrag()
     QGuiApplication::restoreOverrideCursor();
 }
 
-void Tdog_image::mouseMoveEvent(QMouseEvent* event)
+void TMarkImage::mouseMoveEvent(QMouseEvent* event)
 {
     if (following_)
         window()->move(event->globalPosition().toPoint() - grabOffset_);
@@ -250,7 +247,7 @@ void Tdog_image::mouseMoveEvent(QMouseEvent* event)
         OnMouseMove(event->modifiers(), event->position().toPoint().x(), event->position().toPoint().y());
 }
 
-void Tdog_image::mouseReleaseEvent(QMouseEvent* event)
+void TMarkImage::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         EndDrag();
@@ -263,19 +260,19 @@ void Tdog_image::mouseReleaseEvent(QMouseEvent* event)
         Fire(OnClick);
 }
 
-void Tdog_image::mouseDoubleClickEvent(QMouseEvent* event)
+void TMarkImage::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QWidget::mouseDoubleClickEvent(event);
     Fire(OnDblClick);
 }
 
-void Tdog_image::enterEvent(QEnterEvent* event)
+void TMarkImage::enterEvent(QEnterEvent* event)
 {
     QWidget::enterEvent(event);
     Fire(OnMouseEnter);
 }
 
-void Tdog_image::leaveEvent(QEvent* event)
+void TMarkImage::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
     Fire(OnMouseLeave);

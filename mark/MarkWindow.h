@@ -1,12 +1,12 @@
 #pragma once
-// TDOG_Form: the floating mark window. A borderless tool window on top of
+// TMarkWindow: the floating mark window. A borderless tool window on top of
 // ordinary windows, translucent, with the mark's background keyed out. Its
 // commands sit in a popup menu and behind keyboard shortcuts; the arrow keys
 // move it, and the keys of the main window's place-apply-save-next loop pass
 // on to the main window.
 
 #include "DefaultMark.h"
-#include "LayeredForm.h"
+#include "LayeredWindow.h"
 #include "compose/Compositor.h"
 #include "gui/CommandDispatch.h"
 
@@ -15,41 +15,42 @@
 class QAction;
 class QMenu;
 class TBitmap;
-class Tdog_image;
-class TTntOpenPictureDialog;
+class TMarkImage;
+class TOpenPictureDialog;
 class IMessageService;
 
-class TDOG_Form : public TLayeredForm {
+class TMarkWindow : public TLayeredWindow {
     Q_OBJECT
 public:
-    explicit TDOG_Form(IMessageService& messages, TMarkFolders folders = DefaultMarkFolders());
-    ~TDOG_Form() override;
+    explicit TMarkWindow(IMessageService& messages, TMarkFolders folders = DefaultMarkFolders());
+    ~TMarkWindow() override;
     // The window that "Switch" gives the focus back to.
     void SetMainWindow(QWidget* mainWindow) { mainWindow_ = mainWindow; }
     // Receives the keys that mean nothing to this window but act on the main
     // window (PassesToMainWindow), pressed while this window has the focus.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnMainWindowKey;
 
-    // Components, by their design names.
-    Tdog_image* dog_image1 = nullptr;
-    QMenu* TntPopupMenu1 = nullptr;
-    QAction* Reducedepth1 = nullptr;
-    QAction* ransparent1 = nullptr;
-    QAction* Softkey1 = nullptr;
-    QAction* SAve1 = nullptr;
-    QAction* ZoomOut1 = nullptr;
-    QAction* ZoomIN1 = nullptr;
-    QAction* BlendOut1 = nullptr;
-    QAction* BlendIn1 = nullptr;
-    QAction* Close1 = nullptr;
-    QAction* Resetdefault1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Alphablend1 = nullptr;
-    QAction* Loadimage1 = nullptr;
-    QAction* Switch1 = nullptr;
-    QAction* Pasteimage1 = nullptr;
+    // The window's parts.
+    TMarkImage* MarkImage = nullptr; // the control that shows the mark
+    QMenu* CommandMenu = nullptr;    // the command menu (right click)
+    // The menu's items, in menu order; hidden ones exist for their keys.
+    QAction* ReducedDepthItem = nullptr;  // "Reduced colour depth" (checkable)
+    QAction* TransparencyItem = nullptr;  // "Transparency": the colour key (checkable)
+    QAction* SoftKeyItem = nullptr;       // "Soft key" (checkable)
+    QAction* AlphaBlendItem = nullptr;    // "AlphaBlend" (checkable)
+    QAction* LoadImageItem = nullptr;     // "Load image"
+    QAction* PasteImageItem = nullptr;    // "Paste image"
+    QAction* DefaultsSeparator = nullptr; // the line above the default mark's items
+    QAction* SaveAsDefaultItem = nullptr; // "Save as default"
+    QAction* ReloadDefaultItem = nullptr; // "Reload default"
+    QAction* CloseItem = nullptr;         // "Close": hides the mark (Esc)
+    QAction* GrowItem = nullptr;          // 10 pixels larger (hidden; Alt+Down)
+    QAction* ShrinkItem = nullptr;        // 10 pixels smaller (hidden; Alt+Up)
+    QAction* MoreOpaqueItem = nullptr;    // alpha up by 10 (hidden; Alt+Right)
+    QAction* LessOpaqueItem = nullptr;    // alpha down by 10 (hidden; Alt+Left)
+    QAction* SwitchItem = nullptr;        // focus to the main window (hidden; Backspace)
     // Made at its first use.
-    TTntOpenPictureDialog* OPD1 = nullptr;
+    TOpenPictureDialog* OpenDialog = nullptr;
 
     // The program's folder, with a separator at its end.
     [[nodiscard]] QString ProgramFolder() const { return WithSeparator(folders_.program); }
@@ -65,27 +66,29 @@ public:
     // alpha blending is on, opaque while it is off).
     [[nodiscard]] TMarkSettings MarkForComposing() const;
 
-    void FormCreate();
+    // Loads the default mark file when one exists.
+    void LoadDefaultMark();
     void LoadMark(const QString& fileName);
     void SetMarkBitmap(TBitmap& bitmap);
     void StepBlend(int direction);
     void StepZoom(int direction);
 
-    void TntPopupMenu1Popup();
-    void Reducedepth1Click();
-    void ransparent1Click();
-    void Softkey1Click();
-    void Alphablend1Click();
-    void Loadimage1Click();
-    void Pasteimage1Click();
-    void SAve1Click();
-    void Resetdefault1Click();
-    void Close1Click();
-    void ZoomOut1Click() { StepZoom(1); }
-    void ZoomIN1Click() { StepZoom(-1); }
-    void BlendOut1Click() { StepBlend(1); }
-    void BlendIn1Click() { StepBlend(-1); }
-    void Switch1Click();
+    // Enables and checks the items as the command menu opens.
+    void PrepareMenu();
+    void ToggleReducedDepth();
+    void ToggleTransparency();
+    void ToggleSoftKey();
+    void ToggleAlphaBlend();
+    void LoadImage();
+    void PasteImage();
+    void SaveAsDefault();
+    void ReloadDefault();
+    void CloseMark();
+    void GrowMark() { StepZoom(1); }
+    void ShrinkMark() { StepZoom(-1); }
+    void MakeMoreOpaque() { StepBlend(1); }
+    void MakeLessOpaque() { StepBlend(-1); }
+    void SwitchToMainWindow();
 
     void setVisible(bool visible) override;
 
@@ -94,7 +97,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TDOG_Form::*handler)());
+    QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TMarkWindow::*handler)());
     void BuildMenu();
     void LoadBuiltInMark();
     void BringToFront();

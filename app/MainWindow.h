@@ -1,9 +1,10 @@
 #pragma once
-// TForm1: the main window. The view above a status line, the command menu
+// TMainWindow: the main window. The view above a status line, the command menu
 // with its shortcuts, the file list, the undo store and the picture commands.
 // The commands live in files of their own by topic; this file holds the
-// window's design, the menu and its enabling rules, and the caption. The
-// names of the components and handlers are the program's design names.
+// window's design, the menu and its enabling rules, and the caption. Each
+// handler is named for the command the user sees, each menu item for its
+// command with "Item" after it.
 
 #include "BusyState.h"
 #include "FileList.h"
@@ -11,8 +12,8 @@
 #include "gui/CommandDispatch.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
-#include "undo/BitMapList.h"
-#include "view/TNTZoomer.h"
+#include "undo/UndoStore.h"
+#include "view/Zoomer.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -24,52 +25,53 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStatusBar;
-class TDOG_Form;
+class TMarkWindow;
 class IMessageService;
 
-using TTntStringList = QStringList;
+using QStringList = QStringList;
 
 // The name under which the picture commands store their undo entries.
 inline const QString kUndoEntryName = QStringLiteral("UnNamed");
 
-class TForm1 : public QWidget {
+class TMainWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit TForm1(IMessageService& messages);
-    ~TForm1() override;
+    explicit TMainWindow(IMessageService& messages);
+    ~TMainWindow() override;
 
-    void SetMarkWindow(TDOG_Form* markWindow) { DOG_Form = markWindow; }
+    void SetMarkWindow(TMarkWindow* markWindow) { markWindow_ = markWindow; }
 
-    // Components, by their design names.
-    TTNTZoomer* BackImage = nullptr;      // the picture view
-    QStatusBar* SB1 = nullptr;            // the status line
-    QMenu* TntPopupMenu1 = nullptr;       // the command menu (right click)
-    QAction* Inflate1 = nullptr;          // zoom in one point (hidden; Down)
-    QAction* Deflate1 = nullptr;          // zoom out one point (hidden; Up)
-    QAction* Rotateright1 = nullptr;      // quarter turn clockwise (hidden; Right)
-    QAction* RotateLeft1 = nullptr;       // quarter turn anticlockwise (hidden; Left)
-    QAction* Switch1 = nullptr;           // focus to the mark window (hidden; Backspace)
-    QAction* Resize1 = nullptr;           // "Resize image"
-    QAction* Capture1 = nullptr;          // "Apply mark to image"
-    QAction* FullSize1 = nullptr;         // "Apply mark at full size"
-    QAction* AllFiles1 = nullptr;         // "Apply mark to all files"
-    QAction* Dog1 = nullptr;              // "Show/hide mark"
-    QAction* CC1 = nullptr;               // "Capture window"
-    QAction* Proportional1 = nullptr;     // "Proportional view"
-    QAction* Copy1 = nullptr;             // "Copy image"
-    QAction* Pasteimage1 = nullptr;       // "Paste new image"
-    QAction* Replaceimage1 = nullptr;     // "Replace image"
-    QAction* Clear1 = nullptr;            // "Clear images"
-    QAction* Background1 = nullptr;       // "Background colour"
-    QAction* UNDO1 = nullptr;             // "UNDO"
-    QAction* Save2 = nullptr;             // "Save": numbered, beside the loaded file
-    QAction* Save1 = nullptr;             // "Save As..."
-    QAction* KeepPhotoData1 = nullptr;    // "Keep photo data" (checkable, on at start)
-    TBitMapList BList;                    // the undo store
+    // The window's parts.
+    TZoomer* View = nullptr;         // the picture view
+    QStatusBar* StatusBar = nullptr; // the status line
+    QMenu* CommandMenu = nullptr;    // the command menu (right click)
+    // The menu's items, in menu order; hidden ones exist for their keys.
+    QAction* ZoomInItem = nullptr;              // "Inflate": one point in (hidden; Down)
+    QAction* ZoomOutItem = nullptr;             // "Deflate": one point out (hidden; Up)
+    QAction* RotateRightItem = nullptr;         // quarter turn clockwise (hidden; Right)
+    QAction* RotateLeftItem = nullptr;          // quarter turn anticlockwise (hidden; Left)
+    QAction* SwitchItem = nullptr;              // focus to the mark window (hidden; Backspace)
+    QAction* ResizeImageItem = nullptr;         // "Resize image"
+    QAction* ApplyMarkToImageItem = nullptr;    // "Apply mark to image"
+    QAction* ApplyMarkAtFullSizeItem = nullptr; // "Apply mark at full size"
+    QAction* ApplyMarkToAllFilesItem = nullptr; // "Apply mark to all files"
+    QAction* ShowOrHideMarkItem = nullptr;      // "Show/hide mark"
+    QAction* CaptureWindowItem = nullptr;       // "Capture window"
+    QAction* ProportionalViewItem = nullptr;    // "Proportional view"
+    QAction* CopyImageItem = nullptr;           // "Copy image"
+    QAction* PasteNewImageItem = nullptr;       // "Paste new image"
+    QAction* ReplaceImageItem = nullptr;        // "Replace image"
+    QAction* ClearImagesItem = nullptr;         // "Clear images"
+    QAction* BackgroundColourItem = nullptr;    // "Background colour"
+    QAction* UndoItem = nullptr;                // "UNDO"
+    QAction* SaveItem = nullptr;                // "Save": numbered, beside the loaded file
+    QAction* SaveAsItem = nullptr;              // "Save As..."
+    QAction* KeepPhotoDataItem = nullptr;       // "Keep photo data" (checkable, on at start)
+    TUndoStore UndoStore;
 
     // The file list and the picture on show (read only: drops, the page
     // keys, "Paste new image" and "Clear images" change them).
-    [[nodiscard]] const TTntStringList& FileList() const { return files_.Names(); }
+    [[nodiscard]] const QStringList& FileList() const { return files_.Names(); }
     [[nodiscard]] int FileIndex() const { return files_.Index(); }
     [[nodiscard]] const QString& CurrentFileName() const { return files_.CurrentName(); }
     // The metadata of the file that CurrentFileName names, which saved copies
@@ -87,61 +89,64 @@ public:
     [[nodiscard]] QString StatusText() const;
     [[nodiscard]] TCommandDispatch& Dispatch() { return dispatch_; }
     [[nodiscard]] IMessageService& Messages() { return messages_; }
-    [[nodiscard]] TDOG_Form* MarkWindow() const { return DOG_Form; }
+    [[nodiscard]] TMarkWindow* MarkWindow() const { return markWindow_; }
     // The window colour, around the picture.
     [[nodiscard]] TColor Color() const { return color_; }
     void SetColor(TColor color);
 
-    // Start-up and the caption.
-    void TntFormCreate();
-    void TntFormResize();
-    void TntPopupMenu1Popup();
+    // Start-up: the default picture, an empty file list, the status line.
+    void StartUp();
+    // Sets the caption, "%dx%d [%dx%d] %s": the shown picture's size, the
+    // view's size, "P" for a proportional view.
+    void UpdateCaption();
+    // Runs the enabling rules as the command menu opens.
+    void PrepareMenu();
     void LoadDefaultPicture();
     // Shows the file list's status text: "[%d/%d] Loaded file: %s".
     void SetStatusLine();
 
     // File list and navigation.
     // The drop handler: the dropped names, in the drop's order.
-    void DFTDrop(QStringList names);
+    void DropFiles(QStringList names);
     // The name is taken by value: a drop must not pull it from under the load.
     void LoadPictureFile(QString fileName);
-    void TntFormKeyDown(int key, Qt::KeyboardModifiers shift);
+    void StepThroughFiles(int key, Qt::KeyboardModifiers shift);
 
     // Picture commands.
-    void Inflate1Click();
-    void Deflate1Click();
-    void TntFormMouseWheel(Qt::KeyboardModifiers shift, int wheelDelta);
-    void BackImageMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void BackImageMouseMove(Qt::KeyboardModifiers shift, int x, int y);
-    void BackImageMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
-    void Proportional1Click();
-    void BackImageDblClick();
-    void Resize1Click();
-    void Rotateright1Click();
-    void RotateLeft1Click();
-    void UNDO1Click();
-    void Copy1Click();
-    void Pasteimage1Click();
-    void Replaceimage1Click();
-    void Clear1Click();
-    void Background1Click();
-    void Save2Click();
-    void Save1Click();
-    void KeepPhotoData1Click();
-    void Dog1Click();
-    void Switch1Click();
+    void ZoomIn();
+    void ZoomOut();
+    void ZoomByWheel(Qt::KeyboardModifiers shift, int wheelDelta);
+    void StartPanning(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void Pan(Qt::KeyboardModifiers shift, int x, int y);
+    void StopPanning(Qt::MouseButton button, Qt::KeyboardModifiers shift, int x, int y);
+    void ToggleProportionalView();
+    void ToggleProportionalByDoubleClick();
+    void ResizeImage();
+    void RotateRight();
+    void RotateLeft();
+    void Undo();
+    void CopyImage();
+    void PasteNewImage();
+    void ReplaceImage();
+    void ClearImages();
+    void ChooseBackgroundColour();
+    void Save();
+    void SaveAs();
+    void ToggleKeepPhotoData();
+    void ShowOrHideMark();
+    void SwitchToMarkWindow();
     // A key pressed in the mark window that acts on this window: the item
     // with that shortcut runs (while it is enabled), the page keys step
     // through the file list.
     void KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers);
 
     // Applying the mark and capturing the window.
-    void Capture1Click();
-    void FullSize1Click();
+    void ApplyMarkToImage();
+    void ApplyMarkAtFullSize();
     // Marks every file of the list at full size, where the mark lies over
     // the picture on show, in copies beside them.
-    void AllFiles1Click();
-    void CC1Click();
+    void ApplyMarkToAllFiles();
+    void CaptureWindow();
 
 protected:
     bool event(QEvent* event) override;
@@ -160,7 +165,7 @@ private:
     // is hidden or lies beside the picture.
     [[nodiscard]] std::optional<TRect> MarkOnPicture() const;
 
-    QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TForm1::*handler)());
+    QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TMainWindow::*handler)());
     void BuildMenu();
     // How the enabling rules look at the picture: through the bitmap
     // accessor, as opening the menu does, or without it, which gives the same
@@ -182,7 +187,7 @@ private:
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
-    TDOG_Form* DOG_Form = nullptr;        // the mark window
+    TMarkWindow* markWindow_ = nullptr;
     TFileList files_;
     TPhotoMetadata photoMetadata_;
     TBusyWith busy_ = TBusyWith::Nothing;

@@ -1,9 +1,9 @@
-#include "BitMapList.h"
+#include "UndoStore.h"
 
 #include "picture/raster/HalftoneDraw.h"
 #include "picture/raster/raster.h"
 
-void TBitMapList::Push(const TGraphic& graphic, const QString& name, int maxSide)
+void TUndoStore::Push(const TGraphic& graphic, const QString& name, int maxSide)
 {
     if (maxImages_ >= 0 && Count() >= maxImages_)
         Delete(0);
@@ -14,7 +14,7 @@ void TBitMapList::Push(const TGraphic& graphic, const QString& name, int maxSide
     entries_.push_back({name, std::move(copy)});
 }
 
-void TBitMapList::Undo(TGraphic& graphic, bool remove, QString& name)
+void TUndoStore::Undo(TGraphic& graphic, bool remove, QString& name)
 {
     if (entries_.empty())
         return;
@@ -23,7 +23,7 @@ void TBitMapList::Undo(TGraphic& graphic, bool remove, QString& name)
         Delete(Count() - 1);
 }
 
-void TBitMapList::Restore(int index, TGraphic& graphic, QString& name)
+void TUndoStore::Restore(int index, TGraphic& graphic, QString& name)
 {
     if (!ValidIndex(index))
         return;
@@ -32,14 +32,14 @@ void TBitMapList::Restore(int index, TGraphic& graphic, QString& name)
     graphic.Assign(*entry.copy);
 }
 
-void TBitMapList::Delete(int index)
+void TUndoStore::Delete(int index)
 {
     if (!ValidIndex(index))
         return;
     entries_.erase(entries_.begin() + index);
 }
 
-void TBitMapList::Clear()
+void TUndoStore::Clear()
 {
     while (!entries_.empty())
         entries_.pop_back();

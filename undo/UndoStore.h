@@ -1,5 +1,5 @@
 #pragma once
-// TBitMapList: the bounded undo store. Keeps named full copies of earlier
+// TUndoStore: the bounded undo store. Keeps named full copies of earlier
 // pictures, oldest first; the latest can be taken back into a picture.
 
 #include "picture/model/Bitmap.h"
@@ -9,12 +9,12 @@
 #include <memory>
 #include <vector>
 
-class TBitMapList {
+class TUndoStore {
 public:
-    TBitMapList() = default;
-    TBitMapList(const TBitMapList&) = delete;
-    TBitMapList& operator=(const TBitMapList&) = delete;
-    ~TBitMapList() { Clear(); }
+    TUndoStore() = default;
+    TUndoStore(const TUndoStore&) = delete;
+    TUndoStore& operator=(const TUndoStore&) = delete;
+    ~TUndoStore() { Clear(); }
 
     // A negative bound means no bound. Lowering it keeps what is stored.
     [[nodiscard]] int MaxImages() const { return maxImages_; }
@@ -43,4 +43,3 @@ private:
     std::vector<Entry> entries_;
     int maxImages_ = 15;
 };
-
