@@ -135,8 +135,8 @@ protected:
         TBitmap red;
         red.SetImage(block);
         Mark().SetMarkBitmap(red);
-        Mark().ransparent1->trigger();
-        Mark().Alphablend1->trigger();
+        Mark().TransparencyItem->trigger();
+        Mark().AlphaBlendItem->trigger();
     }
     [[nodiscard]] QString WriteLogo()
     {
