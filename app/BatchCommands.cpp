@@ -3,6 +3,7 @@
 // files are marked on worker threads while a progress dialog shows how far
 // the batch is; the picture on show, its undo store and the file list stay as
 // they were.
+#include "BatchProgress.h"
 #include "CommandLine.h"
 #include "Program.h"
 #include "MainWindow.h"
@@ -14,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QProgressDialog>
 #include <QThread>
 
 #include <vector>
@@ -67,23 +67,19 @@ namespace {
 
 void TMainWindow::ApplyMarkToAllFiles()
 {
-    const std::optional<TRect> target = MarkOnPicture();
+    const std::optional<TMarkSeen> onPicture = MarkOnPicture();
     const QStringList files = files_.Names();
-    if (!target || files.isEmpty())
+    if (!onPicture || files.isEmpty() || !MarkLeavesSomething())
         return;
     const TBitmap& bitmap = View->Picture().Bitmap();
-    TMarkJob job{markWindow_->MarkForComposing(), PlacementOf(*target, QSize(bitmap.Width(), bitmap.Height())),
+    TMarkJob job{markWindow_->MarkForComposing(), PlacementOf(onPicture->mark, QSize(bitmap.Width(), bitmap.Height())),
                  KeepPhotoDataItem->isChecked()};
 
     const TBusyScope busy(busy_, TBusyWith::MarkingFiles);
-    QProgressDialog progress(this);
-    progress.setWindowTitle(QString::fromLatin1(kApplicationTitle));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setRange(0, static_cast<int>(files.size()));
-    progress.setMinimumDuration(0);
-    progress.setAutoClose(false);
-    progress.setAutoReset(false);
-    progress.setLabelText(QStringLiteral("Marking file 1 of %1").arg(files.size()));
+    // The windows refuse input while the files are marked, and show it.
+    const TBusyCursor busyHere(*this);
+    const TBusyCursor busyMark(*markWindow_);
+    TBatchProgress progress(this, static_cast<int>(files.size()));
     progress.show();
 
     std::vector<TBatchOutcome> outcomes;
@@ -102,24 +98,22 @@ void TMainWindow::ApplyMarkToAllFiles()
                     [&, outcome] {
                         outcomes.push_back(outcome);
                         const auto done = static_cast<qsizetype>(outcomes.size());
-                        progress.setValue(static_cast<int>(done));
-                        progress.setLabelText(QStringLiteral("Marking file %1 of %2: %3\n%4")
-                                                  .arg(std::min(done + 1, files.size()))
-                                                  .arg(files.size())
-                                                  .arg(QFileInfo(outcome.file).fileName(),
-                                                       TimeLeft(clock.elapsed(), done, files.size())));
+                        progress.SetDone(static_cast<int>(done),
+                                         QStringLiteral("Marking file %1 of %2: %3\n%4")
+                                             .arg(std::min(done + 1, files.size()))
+                                             .arg(files.size())
+                                             .arg(QFileInfo(outcome.file).fileName(),
+                                                  TimeLeft(clock.elapsed(), done, files.size())));
                     },
                     Qt::QueuedConnection);
             },
             [&] { QMetaObject::invokeMethod(&receiver, [&] { waiting.quit(); }, Qt::QueuedConnection); });
-        const QMetaObject::Connection cancel = connect(&progress, &QProgressDialog::canceled, &receiver, [&] {
-            batch.Cancel();
-            progress.setLabelText(QStringLiteral("Finishing the files in progress..."));
-        });
+        const QMetaObject::Connection cancel =
+            connect(&progress, &TBatchProgress::CancelAsked, &receiver, [&] { batch.Cancel(); });
         waiting.exec();
-        disconnect(cancel);
         batch.Wait();
-        progress.close();
-        messages_.ShowMessage(Summary(outcomes, files.size(), batch.Cancelled(), job));
+        disconnect(cancel);
     }
+    progress.accept();
+    messages_.ShowMessage(Summary(outcomes, files.size(), progress.Cancelled(), job));
 }

@@ -5,6 +5,8 @@
 // window is busy it refuses drops and ignores commands, so nothing changes the
 // file list, the picture or the undo store under the running command.
 
+#include <QWidget>
+
 enum class TBusyWith { Nothing, Loading, Applying, Capturing, MarkingFiles };
 
 // Sets the state for its lifetime and puts back the one before, on every path.
@@ -18,4 +20,17 @@ public:
 private:
     TBusyWith& state_;
     TBusyWith before_;
+};
+
+// Shows the busy cursor over one window for its lifetime, as a sign that the
+// window takes no input meanwhile; other windows keep their cursors.
+class TBusyCursor {
+public:
+    explicit TBusyCursor(QWidget& window) : window_(window) { window_.setCursor(Qt::BusyCursor); }
+    ~TBusyCursor() { window_.unsetCursor(); }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    QWidget& window_;
 };

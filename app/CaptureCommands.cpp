@@ -13,6 +13,8 @@ constexpr int kGrabPauseMs = 500;
 
 void TMainWindow::ApplyMarkToImage()
 {
+    if (!MarkLeavesSomething())
+        return;
     // The pause lets events through; drops and commands wait until the grab
     // has become the picture.
     const TBusyScope applying(busy_, TBusyWith::Applying);

@@ -11,7 +11,20 @@ namespace {
 const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over the picture.");
 } // namespace
 
-std::optional<TRect> TMainWindow::MarkOnPicture() const
+bool TMainWindow::MarkLeavesSomething()
+{
+    if (!markWindow_)
+        return true;
+    const TMarkSettings mark = markWindow_->MarkForComposing();
+    if (!KeyEmptiesMark(mark.source, mark.key))
+        return true;
+    messages_.ShowMessage(
+        QStringLiteral("The key colour %1 leaves nothing of the mark; switch off \"Transparency\" in the mark's menu")
+            .arg(KeyColourName(mark.key.colour)));
+    return false;
+}
+
+std::optional<TMarkSeen> TMainWindow::MarkOnPicture() const
 {
     if (!markWindow_ || !markWindow_->isVisible())
         return std::nullopt;
@@ -19,13 +32,13 @@ std::optional<TRect> TMainWindow::MarkOnPicture() const
     if (bitmap.Empty())
         return std::nullopt;
     // The mark's rectangle on the screen, in the view's coordinates, then in
-    // the picture's pixels through the view's placement of the picture.
+    // the picture's pixels through the view's placement of the picture. Only
+    // what the view's area shows of the picture counts: the view lies above
+    // the status line, so that is left out too.
     const QRect onScreen = markWindow_->MarkScreenRect();
     const QRect inView(View->mapFromGlobal(onScreen.topLeft()), onScreen.size());
-    const TRect target = ViewRectToPicture(TRect::FromQRect(inView), View->ViewRect(), bitmap.Width(), bitmap.Height());
-    if (PartOnPicture(target, bitmap.Width(), bitmap.Height()).IsEmpty())
-        return std::nullopt;
-    return target;
+    return MarkSeenOnPicture(TRect::FromQRect(inView), TRect{0, 0, View->width(), View->height()}, View->ViewRect(),
+                             bitmap.Width(), bitmap.Height());
 }
 
 void TMainWindow::ApplyMarkAtFullSize()
@@ -35,12 +48,17 @@ void TMainWindow::ApplyMarkAtFullSize()
     TBitmap& bitmap = View->Picture().Bitmap();
     if (bitmap.Empty())
         return;
-    const std::optional<TRect> target = MarkOnPicture();
-    if (!target) {
+    const std::optional<TMarkSeen> onPicture = MarkOnPicture();
+    if (!onPicture) {
         messages_.ShowMessage(kMarkBesideThePicture);
         return;
     }
-    QImage marked = ComposedPicture(bitmap.Image(), markWindow_->MarkForComposing(), *target);
+    if (!MarkLeavesSomething())
+        return;
+    // The mark keeps its size and place; only the part of it that was seen
+    // over the picture is laid on.
+    QImage marked =
+        ComposedPicture(bitmap.Image(), markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.
     UndoStore.Push(bitmap, kUndoEntryName, 0);

@@ -10,6 +10,7 @@
 #include "FileList.h"
 #include "ReadAhead.h"
 #include "gui/CommandDispatch.h"
+#include "compose/MarkPlacement.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
 #include "undo/UndoStore.h"
@@ -161,9 +162,12 @@ protected:
 
 private:
     // Where the mark window lies over the picture on show, in its pixels,
-    // as far as it overlaps the picture's rectangle; nothing when the mark
-    // is hidden or lies beside the picture.
-    [[nodiscard]] std::optional<TRect> MarkOnPicture() const;
+    // and the part of it seen over the picture in the view; nothing when the
+    // mark is hidden or no part of it lies over the picture the view shows.
+    [[nodiscard]] std::optional<TMarkSeen> MarkOnPicture() const;
+    // True when the mark's key leaves something of it to burn in; otherwise
+    // says so, and the apply stops before it changes anything.
+    [[nodiscard]] bool MarkLeavesSomething();
 
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TMainWindow::*handler)());
     void BuildMenu();

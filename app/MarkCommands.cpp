@@ -28,6 +28,10 @@ void TMainWindow::SwitchToMarkWindow()
 
 void TMainWindow::KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers)
 {
+    // The rules run now, as they do before a key of this window's own: the
+    // states they last gave may predate the mark being shown, the undo store
+    // being filled or the picture being cleared.
+    ApplyEnablingRules(TPictureRead::LeavingItAsItIs);
     const QKeySequence pressed(QKeyCombination(modifiers, static_cast<Qt::Key>(key)));
     for (QAction* item : actions())
         if (item->shortcut() == pressed) {

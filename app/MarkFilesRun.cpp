@@ -25,10 +25,12 @@ namespace {
     return files;
 }
 
-[[nodiscard]] TMarkKey KeyOf(const TMarkOptions& options, const QImage& mark)
+// The key the options ask for. A mark file with an alpha channel says itself
+// which of its pixels show: it has no key unless one is named.
+[[nodiscard]] TMarkKey KeyOf(const TMarkOptions& options, const QImage& mark, bool fileHasAlpha)
 {
     switch (options.key) {
-    case TKeyChoice::Auto: return KeyFor(mark, true, options.softKey);
+    case TKeyChoice::Auto: return fileHasAlpha ? TMarkKey{} : KeyFor(mark, true, options.softKey);
     case TKeyChoice::None: return {};
     case TKeyChoice::Colour: return {options.softKey ? TKeyMode::Soft : TKeyMode::Exact, options.keyColour};
     }
@@ -63,7 +65,12 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
         Print(err, QStringLiteral("quillopix: the mark %1 holds no picture\n").arg(options.mark));
         return TMarkExit::SomeFailed;
     }
-    job.mark.key = KeyOf(options, job.mark.source);
+    job.mark.key = KeyOf(options, job.mark.source, FileHasAlphaChannel(options.mark));
+    if (KeyEmptiesMark(job.mark.source, job.mark.key)) {
+        Print(err, QStringLiteral("quillopix: The key colour %1 leaves nothing of the mark; use --key none\n")
+                       .arg(KeyColourName(job.mark.key.colour)));
+        return TMarkExit::SomeFailed;
+    }
     job.mark.opacity = options.opacity;
     job.placement = options.marginDownPercent
                         ? TPlacement{options.anchor, options.marginPercent / 100, *options.marginDownPercent / 100,

@@ -95,14 +95,21 @@ void LayMark(ByteGrid picture, const QImage& layer, const TRect& target)
 
 QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target)
 {
+    return ComposedPicture(picture, mark, target, target);
+}
+
+QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target, const TRect& clip)
+{
     QImage base = InGridLayout(picture);
-    const TRect visible = PartOnPicture(target, base.width(), base.height());
-    if (visible.IsEmpty())
+    const TRect laid = PartOnPicture(IntersectRect(target, clip), base.width(), base.height());
+    if (laid.IsEmpty())
         return base;
-    const QImage layer = MarkLayer(mark, target.Width(), target.Height());
+    QImage layer = MarkLayer(mark, target.Width(), target.Height());
+    if (laid != target)
+        layer = layer.copy(laid.Left - target.Left, laid.Top - target.Top, laid.Width(), laid.Height());
     if (base.constBits() != picture.constBits()) {
         // The conversion is already a picture of its own: laid on in place.
-        LayMark(GridOf(base), layer, target);
+        LayMark(GridOf(base), layer, laid);
         return base;
     }
     // The new picture's pixels: one copy of the old ones, as memcpy makes it
@@ -119,6 +126,6 @@ QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const T
         for (int y = 0; y < base.height(); ++y)
             std::memcpy(result.scanLine(y), base.constScanLine(y), rowBytes);
     }
-    LayMark(GridOf(result), layer, target);
+    LayMark(GridOf(result), layer, laid);
     return result;
 }

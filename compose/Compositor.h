@@ -35,3 +35,7 @@ void LayMark(ByteGrid picture, const QImage& layer, const TRect& target);
 // not touched, so a copy that shares them (an undo entry) stays as it was.
 // Pictures in other layouts than 24 or 32 bits come back in 32 bits.
 [[nodiscard]] QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target);
+// The same with only the part of the mark that lies within clip laid on: the
+// mark keeps its size and place, and what lies outside clip is left out.
+[[nodiscard]] QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target,
+                                     const TRect& clip);

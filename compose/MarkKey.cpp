@@ -152,3 +152,27 @@ QImage KeyedMark(const QImage& mark, const TMarkKey& key)
     });
     return keyed;
 }
+
+double ShareLeftByKey(const QImage& mark, const TMarkKey& key)
+{
+    if (mark.isNull())
+        return 0;
+    const QImage keyed = KeyedMark(mark, key);
+    qint64 shown = 0;
+    for (int y = 0; y < keyed.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(keyed.constScanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            shown += qAlpha(row[x]) > 0 ? 1 : 0;
+    }
+    return static_cast<double>(shown) / (static_cast<double>(keyed.width()) * keyed.height());
+}
+
+bool KeyEmptiesMark(const QImage& mark, const TMarkKey& key)
+{
+    return key.mode != TKeyMode::None && ShareLeftByKey(mark, key) < 0.01;
+}
+
+QString KeyColourName(QRgb colour)
+{
+    return QStringLiteral("#%1").arg(colour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
+}

@@ -5,6 +5,7 @@
 // what is computed cannot drift apart.
 
 #include <QImage>
+#include <QString>
 #include <QRgb>
 #include <cstdint>
 #include <optional>
@@ -41,3 +42,14 @@ struct TMarkKey {
 // a pixel that is part logo and part ground keeps the logo's colour, with the
 // logo's share as its alpha, the logo's colour being the solid colour near it.
 [[nodiscard]] QImage KeyedMark(const QImage& mark, const TMarkKey& key);
+
+// The share of the mark's pixels (0 to 1) that still show, however faintly,
+// once the key has left out what it leaves out.
+[[nodiscard]] double ShareLeftByKey(const QImage& mark, const TMarkKey& key);
+
+// True when the key leaves less than 1 % of the mark: nothing worth laying
+// on a picture, the sign of a solid mark keyed by its own colour.
+[[nodiscard]] bool KeyEmptiesMark(const QImage& mark, const TMarkKey& key);
+
+// The key colour as the user reads it: "#FF0000".
+[[nodiscard]] QString KeyColourName(QRgb colour);

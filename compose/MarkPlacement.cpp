@@ -15,3 +15,16 @@ TRect PartOnPicture(const TRect& target, int width, int height)
 {
     return IntersectRect(target, {0, 0, width, height});
 }
+
+std::optional<TMarkSeen> MarkSeenOnPicture(const TRect& markInView, const TRect& viewArea, const TRect& viewRect,
+                                           int pictureWidth, int pictureHeight)
+{
+    const TRect seenInView = IntersectRect(markInView, IntersectRect(viewArea, viewRect));
+    if (seenInView.IsEmpty())
+        return std::nullopt;
+    const TRect seen =
+        PartOnPicture(ViewRectToPicture(seenInView, viewRect, pictureWidth, pictureHeight), pictureWidth, pictureHeight);
+    if (seen.IsEmpty())
+        return std::nullopt;
+    return TMarkSeen{ViewRectToPicture(markInView, viewRect, pictureWidth, pictureHeight), seen};
+}

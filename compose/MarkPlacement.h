@@ -6,6 +6,8 @@
 
 #include "picture/model/Rect.h"
 
+#include <optional>
+
 // The picture pixels under a rectangle of the view's coordinates, for a
 // picture of pictureWidth x pictureHeight drawn into viewRect. Each edge is
 // mapped on its own and rounded to the nearest pixel (halves away from zero),
@@ -17,3 +19,20 @@
 // The part of target that lies on a picture of width x height; empty when
 // they do not meet.
 [[nodiscard]] TRect PartOnPicture(const TRect& target, int width, int height);
+
+// A mark over a view, in the picture's pixels: the whole mark, and the part
+// of it that the view showed over the picture.
+struct TMarkSeen {
+    TRect mark; // may reach beyond the picture
+    TRect seen; // within the picture and the view's area
+    friend bool operator==(const TMarkSeen&, const TMarkSeen&) = default;
+};
+
+// Where a mark at markInView (view coordinates) lies on a picture drawn into
+// viewRect, as far as the view's area shows it: only the part of the mark
+// over the picture where the view shows it counts, so a mark beside the
+// window, or over a part of the picture scrolled out of view, is not seen.
+// Nothing when no part of it is.
+[[nodiscard]] std::optional<TMarkSeen> MarkSeenOnPicture(const TRect& markInView, const TRect& viewArea,
+                                                         const TRect& viewRect, int pictureWidth,
+                                                         int pictureHeight);

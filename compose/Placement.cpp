@@ -58,6 +58,24 @@ static_assert(
     return TSide::Far;
 }
 
+// The side along one axis that a mark spanning [begin, end) on a picture of
+// the given length keeps to. A mark that lies clearly nearer to one edge, at
+// most half as far from it as from the opposite edge, keeps to that edge,
+// however far its centre lies from it: a wide mark 3 % from the right edge
+// stays 3 % from the right edge on every picture. For a small mark this is
+// the outer third of the picture. Any other mark, and one that reaches past
+// both edges, keeps to the third its centre falls in.
+[[nodiscard]] TSide SideOf(int begin, int end, int length)
+{
+    const double nearGap = begin;
+    const double farGap = static_cast<double>(length) - end;
+    const double nearer = std::min(nearGap, farGap);
+    const double other = std::max(nearGap, farGap);
+    if (other > 0 && nearer * 2 <= other)
+        return nearGap <= farGap ? TSide::Near : TSide::Far;
+    return ThirdOf((begin + end) / 2.0, length);
+}
+
 // The margin along one axis of a mark spanning [begin, end) on a picture of
 // the given length, from the anchor's side, in pixels.
 [[nodiscard]] double MarginOf(TSide side, int begin, int end, int length)
@@ -87,8 +105,8 @@ TPlacement PlacementOf(const TRect& markOnPicture, QSize picture)
     if (picture.isEmpty() || markOnPicture.IsEmpty())
         return {TAnchor::Centre, 0, 0, 0};
     const double shorter = std::min(picture.width(), picture.height());
-    const TSide across = ThirdOf((markOnPicture.Left + markOnPicture.Right) / 2.0, picture.width());
-    const TSide down = ThirdOf((markOnPicture.Top + markOnPicture.Bottom) / 2.0, picture.height());
+    const TSide across = SideOf(markOnPicture.Left, markOnPicture.Right, picture.width());
+    const TSide down = SideOf(markOnPicture.Top, markOnPicture.Bottom, picture.height());
     return {AnchorAt(across, down),
             MarginOf(across, markOnPicture.Left, markOnPicture.Right, picture.width()) / shorter,
             MarginOf(down, markOnPicture.Top, markOnPicture.Bottom, picture.height()) / shorter,

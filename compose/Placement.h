@@ -42,9 +42,11 @@ struct TPlacement {
 };
 
 // The placement of a mark lying at markOnPicture (picture pixels, possibly
-// reaching beyond the picture) on a picture of the given size. The anchor is
-// taken from the third of the picture, across and down, in which the mark's
-// centre falls. Empty picture or mark: a zero placement at the centre.
+// reaching beyond the picture) on a picture of the given size. Across and
+// down apart, the anchor is the edge the mark lies clearly nearer to (at
+// most half as far from it as from the opposite edge), otherwise the third
+// of the picture in which the mark's centre falls. Empty picture or mark: a
+// zero placement at the centre.
 [[nodiscard]] TPlacement PlacementOf(const TRect& markOnPicture, QSize picture);
 
 // The rectangle, in picture pixels, that a mark of markSize takes under the

@@ -36,6 +36,17 @@ std::unique_ptr<TBitmap> ShownMark(const TBitmap& source, int width, int height,
     return work;
 }
 
+QImage SourceAtDepth(const TBitmap& source, TPixelFormat depth)
+{
+    if (depth != pf1bit && depth != pf4bit && depth != pf8bit)
+        return source.Image();
+    if (source.HasAlphaChannel())
+        return ReducedColoursKeepingAlpha(source.Image());
+    const std::unique_ptr<TBitmap> work = GraphicToBitmap(&source, true);
+    work->SetPixelFormat(depth);
+    return work->Image().convertToFormat(QImage::Format_RGB32);
+}
+
 namespace {
 // The colours of premultiplied pixels, straight and opaque.
 [[nodiscard]] QImage OpaqueColours(const QImage& premultiplied)

@@ -32,6 +32,11 @@ enum tRgnShape : std::uint8_t { rsEllipse, rsRectangle };
 // depth reducing its colours only.
 [[nodiscard]] std::unique_ptr<TBitmap> ShownMark(const TBitmap& source, int width, int height, TPixelFormat depth);
 
+// The mark's source at its own size and the colour depth it is shown with,
+// as it is composed onto pictures: the colours reduced as the shown copy's
+// are, the alpha of a source that has its own kept.
+[[nodiscard]] QImage SourceAtDepth(const TBitmap& source, TPixelFormat depth);
+
 class TMarkImage : public QWidget {
     Q_OBJECT
 public:

@@ -177,8 +177,14 @@ QRect TMarkWindow::MarkScreenRect() const
 TMarkSettings TMarkWindow::MarkForComposing() const
 {
     TMarkSettings mark;
-    mark.source = MarkImage->SourceBitmap().Image();
-    mark.key = KeyFor(mark.source, MarkImage->Transparent(), MarkImage->SoftKey());
+    mark.source = SourceAtDepth(MarkImage->SourceBitmap(), MarkImage->ColorDepth());
+    // The key is the one the window shows with, taken from the shown copy:
+    // a key colour taken from the source could differ (a thin frame that
+    // the shown copy halves away), and then what is burnt in would differ
+    // from what was seen.
+    const auto* shown = dynamic_cast<const TBitmap*>(MarkImage->Picture().Graphic());
+    mark.key = KeyFor(shown && !shown->Empty() ? shown->Image() : mark.source, MarkImage->Transparent(),
+                      MarkImage->SoftKey());
     mark.opacity = AlphaBlend() ? AlphaBlendValue() : 255;
     return mark;
 }

@@ -13,3 +13,8 @@
 // other file is read exactly as LoadBitmapFromFile reads it. Throws as that
 // does when the file cannot be read.
 [[nodiscard]] std::unique_ptr<TBitmap> LoadBitmapKeepingAlpha(const QString& fileName);
+
+// True when the file's format stores an alpha channel for its picture,
+// whether or not any pixel uses it; false for formats without alpha and for
+// files that cannot be read.
+[[nodiscard]] bool FileHasAlphaChannel(const QString& fileName);

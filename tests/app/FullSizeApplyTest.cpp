@@ -7,6 +7,7 @@
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
+#include "app/BatchProgress.h"
 #include "mark/MarkWindow.h"
 #include "mark/MarkImage.h"
 #include "picture/formats/PngWriter.h"
@@ -19,7 +20,9 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +102,21 @@ namespace {
 }
 
 void XKey(const char* keys) { XKeys(QString::fromLatin1(keys)); }
+
+// Checks that each edge of box (picture pixels) lies within half a view pixel
+// of where the view showed it (exact, in picture pixels), or within half a
+// picture pixel where a picture pixel is larger than a view pixel: no edge
+// can lie closer than that.
+void ExpectWithinHalfAViewPixel(const QRect& box, const QRectF& exact, double picturePixelsPerViewPixel)
+{
+    const double allowed = 0.5 * std::max(1.0, picturePixelsPerViewPixel) + 1e-9;
+    EXPECT_LE(std::abs(box.left() - exact.left()), allowed) << "left " << box.left() << " for " << exact.left();
+    EXPECT_LE(std::abs(box.top() - exact.top()), allowed) << "top " << box.top() << " for " << exact.top();
+    EXPECT_LE(std::abs(box.left() + box.width() - exact.right()), allowed)
+        << "right " << box.left() + box.width() << " for " << exact.right();
+    EXPECT_LE(std::abs(box.top() + box.height() - exact.bottom()), allowed)
+        << "bottom " << box.top() + box.height() << " for " << exact.bottom();
+}
 } // namespace
 
 class FullSizeApply : public ProgramFixtureBase, public testing::Test {
@@ -202,11 +220,9 @@ TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
     EXPECT_EQ(MainWindow().UndoStore.Count(), 1);
     // A view pixel is two thirds of a picture pixel, counted from the
     // picture's corner where the view shows it.
-    const QRect box = RedBox(Result());
-    const QPoint corner = (QPoint(60, 90) - QPoint(viewRect.Left, viewRect.Top)) * 2 / 3;
-    EXPECT_LE((box.topLeft() - corner).manhattanLength(), 2);
-    EXPECT_LE(std::abs(box.width() - 80), 1);
-    EXPECT_LE(std::abs(box.height() - 40), 1);
+    const double scale = 700.0 / viewRect.Width();
+    const QRectF exact(QPointF(60 - viewRect.Left, 90 - viewRect.Top) * scale, QSizeF(120, 60) * scale);
+    ExpectWithinHalfAViewPixel(RedBox(Result()), exact, scale);
     MainWindow().Undo();
     EXPECT_EQ(WorstDifference(Result(), original), 0);
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
@@ -214,11 +230,72 @@ TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
 
 TEST_F(FullSizeApply, MarkBesideThePictureSaysSoAndChangesNothing)
 {
-    const QRect main = MainWindow().frameGeometry();
-    Mark().move(main.right() + 20, main.top());
-    ASSERT_TRUE(WaitUntil([&] { return Mark().pos() == QPoint(main.right() + 20, main.top()); }));
+    // Right of the view, beside the main window.
+    PlaceMark({View().width() + 20, 0});
+    ASSERT_GE(View().mapFromGlobal(Mark().MarkScreenRect().topLeft()).x(), View().width()) << "the mark lies beside";
     MainWindow().ApplyMarkAtFullSize();
     EXPECT_EQ(messages->messages, QStringList{QStringLiteral("The mark does not lie over the picture.")});
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
+    EXPECT_EQ(WorstDifference(Result(), original), 0);
+}
+
+// A 1600 x 1200 picture at 100 % in the 800 x 600 view: its middle shows,
+// the rest lies beside the window and under the status line, unseen.
+class LargePictureAtFullView : public FullSizeApply {
+protected:
+    void SetUp() override
+    {
+        FullSizeApply::SetUp();
+        file = WritePictureFile(dir.filePath(QStringLiteral("large.png")), SolidImage(1600, 1200, Qt::darkGray));
+        ASSERT_TRUE(DropFiles(MainWindow(), {file}));
+        ASSERT_EQ(View().ViewRect(), (TRect{-400, -300, 1200, 900}));
+        unmarked = Result().convertToFormat(QImage::Format_RGB32);
+        UseRedBlockMark({100, 50});
+    }
+    QString file;
+    QImage unmarked;
+};
+
+TEST_F(LargePictureAtFullView, AMarkBesideTheWindowOverThePictureOutOfViewIsNotBurntIn)
+{
+    // Right of the view, where the picture goes on unseen.
+    PlaceMark({830, 200});
+    MainWindow().ApplyMarkAtFullSize();
+    EXPECT_EQ(messages->messages, QStringList{QStringLiteral("The mark does not lie over the picture.")});
+    EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
+    EXPECT_EQ(ChangedPixels(Result(), unmarked), 0);
+    MainWindow().PrepareMenu();
+    EXPECT_FALSE(MainWindow().ApplyMarkToAllFilesItem->isEnabled()) << "no placement to carry to the files";
+}
+
+TEST_F(LargePictureAtFullView, OnlyThePartOfTheMarkSeenOverThePictureIsBurntIn)
+{
+    // 30 of its 50 rows hang below the view, over the status line.
+    PlaceMark({300, 580});
+    MainWindow().PrepareMenu();
+    EXPECT_TRUE(MainWindow().ApplyMarkToAllFilesItem->isEnabled());
+    MainWindow().ApplyMarkAtFullSize();
+    EXPECT_TRUE(messages->messages.isEmpty()) << messages->messages.join(u' ').toStdString();
+    // View (300, 580) is picture (700, 880); the view ends at picture row 900.
+    EXPECT_EQ(RedBox(Result()), QRect(700, 880, 100, 20));
+    EXPECT_EQ(ChangedPixels(Result(), unmarked), 100 * 20);
+}
+
+TEST_F(FullSizeApply, AMarkThatItsKeyEmptiesIsRefusedByEveryApply)
+{
+    // A solid red block keyed by its own colour: nothing of it would show.
+    QImage block(120, 60, QImage::Format_RGB32);
+    block.fill(qRgb(255, 0, 0));
+    TBitmap red;
+    red.SetImage(block);
+    Mark().SetMarkBitmap(red);
+    ASSERT_TRUE(Mark().TransparencyItem->isChecked());
+    PlaceMark({100, 150});
+    const QString refusal = QStringLiteral(
+        "The key colour #FF0000 leaves nothing of the mark; switch off \"Transparency\" in the mark's menu");
+    MainWindow().ApplyMarkAtFullSize();
+    MainWindow().ApplyMarkToImage();
+    EXPECT_EQ(messages->messages, (QStringList{refusal, refusal}));
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
     EXPECT_EQ(WorstDifference(Result(), original), 0);
 }
@@ -266,11 +343,7 @@ TEST_F(FullSizeApply, InTheFittedViewMarksTheWholePictureWhereTheMarkWasSeenAndS
     const QRect marked = RedBox(onDisk);
     // Where the X server shows the mark, in the view, then in the picture.
     const QPoint seen = View().mapFromGlobal(ScreenPositionOf(Mark())) - QPoint(View().ViewRect().Left, View().ViewRect().Top);
-    const QRect expected(seen * 5, QSize(200, 80) * 5);
-    EXPECT_LE(std::abs(marked.left() - expected.left()), 5);
-    EXPECT_LE(std::abs(marked.top() - expected.top()), 5);
-    EXPECT_LE(std::abs(marked.right() - expected.right()), 5);
-    EXPECT_LE(std::abs(marked.bottom() - expected.bottom()), 5);
+    ExpectWithinHalfAViewPixel(marked, QRectF(QPointF(seen) * 5, QSizeF(200, 80) * 5), 5);
 }
 
 TEST_F(FullSizeApply, KeysPressedInTheMarkWindowActOnTheMainWindow)
@@ -362,4 +435,61 @@ TEST_F(FullSizeApply, CtrlShiftAMarksEveryFileOfTheListInCopiesAndLeavesThePictu
     EXPECT_EQ(MainWindow().FileList(), (QStringList{a, b, damaged}));
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
     EXPECT_EQ(Result(), shown);
+}
+
+// Cancel in the batch's progress window: the window stays and says that the
+// files in flight are being finished, the main window shows that it takes no
+// input, and the summary comes once the batch has stopped.
+TEST_F(FullSizeApply, CancelSaysThatTheFilesInProgressAreFinishedAndThenSumsUp)
+{
+    const QString folder = dir.filePath(QStringLiteral("shoot"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString first = WritePictureFile(folder + QStringLiteral("/p00.png"), PhotoLikeImage(1200, 900));
+    QStringList files{first};
+    for (int i = 1; i < 40; ++i) {
+        files << folder + QStringLiteral("/p%1.png").arg(i, 2, 10, QLatin1Char('0'));
+        ASSERT_TRUE(QFile::copy(first, files.last()));
+    }
+    ASSERT_TRUE(DropFiles(MainWindow(), files));
+    UseRedBlockMark({100, 50});
+    ShowActive();
+    PlaceMark({300, 300});
+
+    struct Seen {
+        bool cancelled = false;
+        bool stayed = false;
+        QString text;
+        bool buttonOff = false;
+        Qt::CursorShape mainCursor = Qt::ArrowCursor;
+    } seen;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* progress = MainWindow().findChild<TBatchProgress*>();
+        if (seen.cancelled || !progress || !progress->isVisible())
+            return;
+        seen.mainCursor = MainWindow().cursor().shape();
+        progress->CancelButton()->click();
+        seen.cancelled = true;
+        seen.stayed = progress->isVisible();
+        seen.text = progress->Text();
+        seen.buttonOff = !progress->CancelButton()->isEnabled();
+    });
+    watch.start(20);
+    XKey("ctrl+shift+a");
+    ASSERT_TRUE(WaitUntil([&] { return !messages->messages.isEmpty(); }, 120000)) << "no summary";
+    watch.stop();
+    ASSERT_TRUE(seen.cancelled) << "the progress window never showed";
+    EXPECT_TRUE(seen.stayed) << "the progress window stays after Cancel";
+    EXPECT_EQ(seen.text, QStringLiteral("Finishing the files in progress..."));
+    EXPECT_TRUE(seen.buttonOff);
+    EXPECT_EQ(seen.mainCursor, Qt::BusyCursor) << "the main window shows that it takes no input";
+    EXPECT_EQ(MainWindow().findChild<TBatchProgress*>(), nullptr) << "closed once the batch stopped";
+    EXPECT_EQ(MainWindow().cursor().shape(), Qt::ArrowCursor);
+    const QString summary = messages->messages.last();
+    EXPECT_TRUE(summary.contains(QStringLiteral("(cancelled)"))) << summary.toStdString();
+    // Every copy written is whole.
+    const QStringList copies = QDir(folder).entryList({QStringLiteral("*[[]1[]].png")}, QDir::Files);
+    EXPECT_LT(copies.size(), files.size());
+    for (const QString& copy : copies)
+        EXPECT_EQ(QImage(folder + u'/' + copy).size(), QSize(1200, 900)) << copy.toStdString();
 }

@@ -15,6 +15,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 // What happened since the menu last opened.
 enum class Since {
@@ -111,3 +113,75 @@ INSTANTIATE_TEST_SUITE_P(
         ShortcutCase{"UndoAfterClearEmptiedTheStore", Since::PhotoMenuThenClear, &TMainWindow::UndoItem, Qt::CTRL | Qt::Key_Z, false},
         ShortcutCase{"ZoomOnTheEmblem", Since::PhotoMenuThenClear, &TMainWindow::ZoomInItem, Qt::Key_Down, true}),
     [](const testing::TestParamInfo<ShortcutCase>& info) { return info.param.name; });
+
+namespace {
+// A key pressed in the mark window after a key of the main window.
+struct MarkKeyCase {
+    const char* name;
+    Qt::Key mainKey;                      // the last key the main window saw, after M
+    std::vector<QKeyCombination> inMark;  // the keys then pressed in the mark window
+    QAction* TMainWindow::*item;          // the command of the last of them
+    bool runs;
+};
+void PrintTo(const MarkKeyCase& c, std::ostream* out) { *out << c.name; }
+} // namespace
+
+class KeysFromTheMarkWindow : public ProgramFixtureBase, public testing::TestWithParam<MarkKeyCase> {
+protected:
+    void SetUp() override
+    {
+        ShowActive();
+        photo = WritePictureFile(dir.filePath(QStringLiteral("photo.png")), SolidImage(64, 48, Qt::darkGreen));
+        ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
+    }
+
+    QTemporaryDir dir;
+    QString photo;
+};
+
+TEST_P(KeysFromTheMarkWindow, RunTheirCommandExactlyWhenItsRuleSaysSoNow)
+{
+    const MarkKeyCase& c = GetParam();
+    TMarkWindow& mark = program->MarkWindow();
+    // M shows the mark over the picture; the rules of that key saw it hidden.
+    QTest::keyClick(&MainWindow(), Qt::Key_M);
+    ASSERT_TRUE(mark.isVisible());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mark));
+    // Over the picture, so that an apply has something to do.
+    const TRect shown = MainWindow().View->ViewRect();
+    const QPoint over = MainWindow().View->mapToGlobal(QPoint(shown.Left, shown.Top));
+    mark.move(over);
+    ASSERT_TRUE(WaitUntil([&] { return mark.pos() == over; }));
+    if (c.mainKey != Qt::Key_M) {
+        // The main window's keys act while it is the active window.
+        MainWindow().activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&MainWindow()));
+        QTest::keyClick(&MainWindow(), c.mainKey);
+        if (c.mainKey == Qt::Key_X) {
+            ASSERT_STREQ(MainWindow().View->Picture().Graphic()->ClassName(), "TGIFImage") << "X cleared the picture";
+        }
+    }
+    // The keys go to the mark window as the active window, as the user's do.
+    mark.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mark));
+    QSignalSpy triggered(MainWindow().*c.item, &QAction::triggered);
+    for (const QKeyCombination key : c.inMark)
+        QTest::keyClick(&mark, key.key(), key.keyboardModifiers());
+    EXPECT_EQ(triggered.count(), c.runs ? 1 : 0);
+    EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
+    if (c.item == &TMainWindow::UndoItem) {
+        EXPECT_EQ(MainWindow().UndoStore.Count(), 0) << "the full-size apply was taken back";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, KeysFromTheMarkWindow,
+    testing::Values(
+        MarkKeyCase{"ApplyAfterM", Qt::Key_M, {Qt::Key_A}, &TMainWindow::ApplyMarkToImageItem, true},
+        MarkKeyCase{"ApplyAtFullSizeAfterM", Qt::Key_M, {Qt::SHIFT | Qt::Key_A}, &TMainWindow::ApplyMarkAtFullSizeItem,
+                    true},
+        MarkKeyCase{"UndoOfAFullSizeApplyAfterBackspaceOnAnEmptyStore", Qt::Key_Backspace,
+                    {Qt::SHIFT | Qt::Key_A, Qt::CTRL | Qt::Key_Z}, &TMainWindow::UndoItem, true},
+        MarkKeyCase{"ApplyAfterTheImagesWereCleared", Qt::Key_X, {Qt::Key_A}, &TMainWindow::ApplyMarkToImageItem,
+                    false}),
+    [](const testing::TestParamInfo<MarkKeyCase>& info) { return info.param.name; });

@@ -146,6 +146,60 @@ TEST_F(CommandLine, AMarkThatCannotBeReadMarksNothing)
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("photo.jpg")});
 }
 
+namespace {
+// A mark, the key asked for, and whether anything of it is left to mark with.
+struct KeyCase {
+    const char* what;
+    QImage::Format format; // of the mark file: with an alpha channel or without
+    QRgb ground;           // around a red block in the middle
+    const char* key;       // the --key option, or nothing for the automatic key
+    const char* refusal;   // what standard error says, or nothing when the copy is marked
+};
+void PrintTo(const KeyCase& c, std::ostream* out) { *out << c.what; }
+} // namespace
+
+class MarkKeyedAway : public CommandLine, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(MarkKeyedAway, IsRefusedWithoutWritingAnything)
+{
+    const KeyCase& c = GetParam();
+    Put("photo/upright.png", "upright.png");
+    QImage mark(40, 20, c.format);
+    mark.fill(c.ground);
+    for (int y = 5; y < 15; ++y)
+        for (int x = 10; x < 30; ++x)
+            mark.setPixel(x, y, qRgb(255, 0, 0));
+    const QString markFile = dir.filePath(QStringLiteral("keyed.png"));
+    ASSERT_TRUE(mark.save(markFile));
+    QStringList arguments{QStringLiteral("--mark"), markFile, QStringLiteral("--size"), QStringLiteral("50")};
+    if (c.key)
+        arguments << QStringLiteral("--key") << QString::fromLatin1(c.key);
+    const ProgramRun run = Quillopix(arguments << InFolder("upright.png"));
+    if (c.refusal) {
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.err.contains(QString::fromUtf8(c.refusal))) << run.err.toStdString();
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::Files), QStringList{QStringLiteral("upright.png")});
+        return;
+    }
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QImage copy(InFolder("upright[1].png"));
+    ASSERT_FALSE(copy.isNull());
+    EXPECT_NE(copy, QImage(InFolder("upright.png")).convertToFormat(copy.format())) << "the copy is marked";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, MarkKeyedAway,
+    testing::Values(
+        KeyCase{"a solid mark keyed by its own colour", QImage::Format_RGB32, qRgb(255, 0, 0), nullptr,
+                "The key colour #FF0000 leaves nothing of the mark; use --key none"},
+        KeyCase{"a solid mark keyed by a named colour", QImage::Format_RGB32, qRgb(255, 0, 0), "ff0000",
+                "The key colour #FF0000 leaves nothing of the mark; use --key none"},
+        KeyCase{"a logo on white keyed by its ground", QImage::Format_RGB32, qRgb(255, 255, 255), nullptr, nullptr},
+        // An opaque mark in a file with an alpha channel: the file says
+        // which pixels show, so nothing is keyed unless asked.
+        KeyCase{"a solid mark with an alpha channel", QImage::Format_ARGB32, qRgb(255, 0, 0), nullptr, nullptr}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return "Case" + std::to_string(info.index); });
+
 TEST(CommandLineHelp, PrintsTheUsageAndExitsWithZero)
 {
     const ProgramRun run = Quillopix({QStringLiteral("--help")});

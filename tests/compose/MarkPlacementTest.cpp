@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QSize>
+#include <optional>
+
 struct ViewToPictureCase {
     const char* what;
     TRect inView;
@@ -65,3 +68,41 @@ INSTANTIATE_TEST_SUITE_P(Edges, PartOnPicture100x80,
                                          PartCase{"larger than the picture", {-10, -10, 200, 200}, {0, 0, 100, 80}},
                                          PartCase{"touching the right edge from outside", {100, 0, 110, 10}, {}},
                                          PartCase{"above the picture", {0, -20, 10, 0}, {}}));
+
+struct SeenCase {
+    const char* what;
+    TRect markInView;
+    TRect viewRect; // the view's area is 800 x 600
+    QSize picture;
+    std::optional<TMarkSeen> expected;
+};
+
+void PrintTo(const SeenCase& c, std::ostream* out) { *out << c.what; }
+
+class MarkSeenOnAView : public testing::TestWithParam<SeenCase> {};
+
+TEST_P(MarkSeenOnAView, CountsOnlyWhatTheViewShowsOverThePicture)
+{
+    const SeenCase& c = GetParam();
+    EXPECT_EQ(MarkSeenOnPicture(c.markInView, {0, 0, 800, 600}, c.viewRect, c.picture.width(), c.picture.height()),
+              c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Views, MarkSeenOnAView,
+    testing::Values(
+        SeenCase{"wholly over a picture at 100 %", {100, 150, 200, 200}, {50, 50, 750, 550}, {700, 500},
+                 TMarkSeen{{50, 100, 150, 150}, {50, 100, 150, 150}}},
+        // 1600 x 1200 at 100 %, centred: the view shows its middle.
+        SeenCase{"beside the view, over the picture out of view", {830, 200, 930, 250}, {-400, -300, 1200, 900},
+                 {1600, 1200}, std::nullopt},
+        SeenCase{"below the view, over the picture under the status line", {300, 610, 400, 660},
+                 {-400, -300, 1200, 900}, {1600, 1200}, std::nullopt},
+        SeenCase{"across the view's bottom edge", {300, 580, 400, 630}, {-400, -300, 1200, 900}, {1600, 1200},
+                 TMarkSeen{{700, 880, 800, 930}, {700, 880, 800, 900}}},
+        SeenCase{"beside a small picture, inside the view", {10, 10, 40, 40}, {50, 50, 750, 550}, {700, 500},
+                 std::nullopt},
+        // Fitted: five picture pixels a view pixel.
+        SeenCase{"half over the corner of a fitted picture", {-20, -10, 80, 40}, {0, 0, 800, 600}, {4000, 3000},
+                 TMarkSeen{{-100, -50, 400, 200}, {0, 0, 400, 200}}},
+        SeenCase{"no picture", {0, 0, 10, 10}, {400, 300, 400, 300}, {0, 0}, std::nullopt}));

@@ -1,6 +1,6 @@
 // A placement taken from a mark over one picture and laid on others: the
-// anchor from the mark's centre, margins and width relative to the shorter
-// side, the mark's proportions kept.
+// anchor from the edge the mark keeps to, or its centre, margins and width
+// relative to the shorter side, the mark's proportions kept.
 #include "compose/MarkPlacement.h"
 #include "compose/Placement.h"
 
@@ -18,7 +18,7 @@ void PrintTo(const AnchorCase& c, std::ostream* out) { *out << c.what; }
 
 class AnchorOfAMark : public testing::TestWithParam<AnchorCase> {};
 
-TEST_P(AnchorOfAMark, IsTheThirdItsCentreFallsIn)
+TEST_P(AnchorOfAMark, IsTheEdgeItLiesClearlyNearerToElseTheThirdOfItsCentre)
 {
     EXPECT_EQ(PlacementOf(GetParam().mark, {900, 600}).anchor, GetParam().anchor);
 }
@@ -34,10 +34,16 @@ INSTANTIATE_TEST_SUITE_P(
                     AnchorCase{"bottom left", {10, 540, 110, 590}, TAnchor::BottomLeft},
                     AnchorCase{"bottom middle", {400, 540, 500, 590}, TAnchor::Bottom},
                     AnchorCase{"bottom right", {790, 540, 890, 590}, TAnchor::BottomRight},
-                    // The centre at 299.5 across lies in the first third, at 300 in the second.
-                    AnchorCase{"centre just left of the first third line", {250, 10, 349, 60}, TAnchor::TopLeft},
-                    AnchorCase{"centre on the first third line", {250, 10, 350, 60}, TAnchor::Top},
-                    AnchorCase{"a mark mostly off the right edge", {850, 550, 1050, 650}, TAnchor::BottomRight}),
+                    // 266 from the left and 534 from the right is at most half as
+                    // far; 267 and 533 is not, and the centre lies in the middle third.
+                    AnchorCase{"clearly nearer the left edge", {266, 10, 366, 60}, TAnchor::TopLeft},
+                    AnchorCase{"not clearly nearer the left edge", {267, 10, 367, 60}, TAnchor::Top},
+                    // Its centre lies in the middle third, but it keeps 20 from
+                    // the right edge and 10 from the bottom.
+                    AnchorCase{"a wide mark near the bottom-right corner", {200, 540, 880, 590}, TAnchor::BottomRight},
+                    AnchorCase{"a tall mark near the left edge", {10, 100, 60, 500}, TAnchor::Left},
+                    AnchorCase{"a mark mostly off the right edge", {850, 550, 1050, 650}, TAnchor::BottomRight},
+                    AnchorCase{"a mark past both edges", {-100, 250, 1100, 350}, TAnchor::Centre}),
     [](const testing::TestParamInfo<AnchorCase>& info) { return "Case" + std::to_string(info.index); });
 
 struct CarryCase {
@@ -81,7 +87,24 @@ INSTANTIATE_TEST_SUITE_P(
         // and a sixth past the bottom: on 100 x 40 it hangs out as far, by
         // that picture's shorter side, and the compositor clips it.
         CarryCase{"a mark partly off the picture stays as far off", {300, 250, 500, 350}, {400, 300}, {100, 40},
-                  {86, 34, 113, 47}}),
+                  {86, 34, 113, 47}},
+        // 3840 wide, 120 from the right and bottom edges of 6000 x 4000: its
+        // centre lies in the middle third, yet it keeps to the corner, and on
+        // the portrait it lies 120 from that corner, inside the picture.
+        CarryCase{"a wide mark near the corner stays inside a portrait", {2040, 3280, 5880, 3880}, {6000, 4000},
+                  {4000, 6000}, {40, 5280, 3880, 5880}},
+        // From a portrait: the shorter side is the width, 4000; 2 % is 80.
+        CarryCase{"portrait to landscape, bottom left", {80, 5120, 1080, 5920}, {4000, 6000}, {6000, 4000},
+                  {80, 3120, 1080, 3920}},
+        CarryCase{"portrait to a smaller portrait, top right", {2920, 80, 3920, 480}, {4000, 6000}, {2000, 3000},
+                  {1460, 40, 1960, 240}},
+        CarryCase{"portrait to square, right middle", {3000, 2800, 3900, 3200}, {4000, 6000}, {1000, 1000},
+                  {750, 450, 975, 550}},
+        // From a square: both sides are the shorter one.
+        CarryCase{"square to landscape, top left", {50, 100, 350, 250}, {1000, 1000}, {3000, 2000},
+                  {100, 200, 700, 500}},
+        CarryCase{"square to portrait, bottom right", {700, 850, 950, 950}, {1000, 1000}, {2000, 3000},
+                  {1400, 2700, 1900, 2900}}),
     [](const testing::TestParamInfo<CarryCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(PlacedRect, KeepsTheMarksProportions)
