@@ -19,7 +19,8 @@ public:
     // EXIF, IPTC or XMP: the data about the photo and its maker.
     [[nodiscard]] bool HasPhotoData() const;
     [[nodiscard]] QByteArray Profile() const;
-    // The orientation tag of the file's EXIF; upright when there is none.
+    // The orientation tag of the file's EXIF; where EXIF gives none, XMP's
+    // tiff:Orientation; upright when neither does.
     [[nodiscard]] TOrientation Orientation() const;
 
     // The same file's colour profile alone: no EXIF, IPTC or XMP.
@@ -46,5 +47,7 @@ private:
 
 // The metadata of a JPEG, PNG or TIFF file, given as the file's bytes (other
 // containers are not looked into). Damaged metadata gives what could be read
-// of it, or none.
+// of it: in a JPEG or PNG file a damaged block costs its own group alone
+// (EXIF, IPTC, XMP or the profile), and of EXIF only the tags that do not
+// parse.
 [[nodiscard]] TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes);
