@@ -204,6 +204,25 @@ constexpr std::array kStorageTags = {
     return false;
 }
 
+// Whether exiv2 decoded the maker note into the entries of its maker's
+// groups. A note it cannot decode (an unknown maker's, or one that is not in
+// its maker's form) would be written as the block of bytes it is, with
+// whatever the camera keeps inside, its preview of the unmarked picture
+// included; a decoded note is written from its entries, previews left out.
+[[nodiscard]] bool MakerNoteDecoded(const Exiv2::ExifData& exif)
+{
+    return std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
+        const std::string group = tag.groupName();
+        return group != "MakerNote" && Exiv2::ExifTags::isMakerGroup(group);
+    });
+}
+
+// The undecoded maker note, and what exiv2 noted of where it lay.
+[[nodiscard]] bool IsUndecodedMakerNote(const Exiv2::Exifdatum& tag)
+{
+    return tag.key() == "Exif.Photo.MakerNote" || tag.groupName() == "MakerNote";
+}
+
 [[nodiscard]] QByteArray ExifForCopy(const TPhotoMetadata::Contents& contents, int width, int height)
 {
     if (contents.exif.empty())
@@ -214,8 +233,11 @@ constexpr std::array kStorageTags = {
     // The thumbnail shows the unmarked picture: it never goes into a copy,
     // and neither do the previews that makers keep in their notes.
     Exiv2::ExifThumb(exif).erase();
-    for (auto tag = exif.begin(); tag != exif.end();)
-        tag = IsMakersPreview(*tag) ? exif.erase(tag) : std::next(tag);
+    const bool makerNoteDecoded = MakerNoteDecoded(exif);
+    for (auto tag = exif.begin(); tag != exif.end();) {
+        const bool leftOut = IsMakersPreview(*tag) || (!makerNoteDecoded && IsUndecodedMakerNote(*tag));
+        tag = leftOut ? exif.erase(tag) : std::next(tag);
+    }
     exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
     exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
     exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);

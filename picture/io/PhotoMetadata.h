@@ -28,11 +28,13 @@ public:
 
     // The blocks for a copy of the photo that stands upright and is width x
     // height pixels. EXIF says orientation 1 and the copy's pixel
-    // dimensions, and has lost the original's thumbnail and the maker's
-    // previews; IPTC has lost its preview, XMP its thumbnails, and XMP's
-    // orientation and dimensions are the copy's too. The profile goes along
-    // when it describes RGB pixels, as the copy's are. Whatever of the
-    // metadata cannot be prepared is left out.
+    // dimensions, and has lost the original's thumbnail, the maker's
+    // previews and a maker note that exiv2 cannot decode (bytes that may
+    // hold anything, the camera's preview too); IPTC has lost its preview,
+    // XMP its thumbnails, and XMP's orientation and dimensions are the
+    // copy's too. The profile goes along when it describes RGB pixels, as
+    // the copy's are. Whatever of the metadata cannot be prepared is left
+    // out.
     [[nodiscard]] EmbeddedMetadata ForCopy(int width, int height) const;
 
     struct Contents; // exiv2's containers, in PhotoMetadata.cpp

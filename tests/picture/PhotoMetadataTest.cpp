@@ -210,6 +210,49 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedMetadata,
                                            DamagedCase{"exif-bad-gps-offset.jpg", "jpg", ExifLeft::AllButGps, true},
                                            DamagedCase{"icc-bad-size.jpg", "jpg", ExifLeft::All, false}));
 
+struct MakerNoteCase {
+    const char* fixture;  // under tests/data/photo, with maker-preview.jpg inside its maker note
+    const char* make;
+    bool decodable;       // exiv2 decodes the note: its other entries stay
+
+    friend void PrintTo(const MakerNoteCase& c, std::ostream* out) { *out << c.fixture; }
+};
+
+class MakerNote : public ::testing::TestWithParam<MakerNoteCase> {};
+
+// The camera's preview of the unmarked photo never goes into a marked copy:
+// neither inside a maker note that exiv2 cannot decode (the note goes) nor
+// as an entry of one it decodes (the entry goes).
+TEST_P(MakerNote, NoCopyCarriesTheCamerasPreview)
+{
+    const MakerNoteCase& c = GetParam();
+    const QString fixture = QStringLiteral("photo/") + QString::fromLatin1(c.fixture);
+    const QByteArray preview = FileBytes(TestData(QStringLiteral("photo/maker-preview.jpg")));
+    ASSERT_FALSE(preview.isEmpty());
+    ASSERT_TRUE(FileBytes(TestData(fixture)).contains(preview)) << "the fixture's note holds the preview";
+    const TPhoto photo = MarkedPhoto(fixture, {48, 72});
+    QTemporaryDir dir;
+    for (const char* ext : {"jpg", "png"}) {
+        const QString copy = SavePhoto(*photo.bitmap, photo.metadata,
+                                       dir.filePath(QStringLiteral("copy.") + QString::fromLatin1(ext)),
+                                       QStringLiteral(".bmp"));
+        const QJsonObject tags = ExifToolTags(copy);
+        EXPECT_EQ(tags[u"IFD0:Make"].toString(), QString::fromLatin1(c.make)) << ext;
+        EXPECT_EQ(tags[u"ExifIFD:DateTimeOriginal"].toString(), QStringLiteral("2021:06:15 10:30:00")) << ext;
+        EXPECT_FALSE(FileBytes(copy).contains(preview)) << ext;
+        EXPECT_FALSE(FileBytes(copy).contains("QUILLO")) << ext << ": the undecodable note's own header";
+        if (c.decodable) {
+            EXPECT_EQ(tags[u"Olympus:Quality"].toInt(), 2) << ext << ": the note's other entries";
+            EXPECT_FALSE(tags.contains(u"Olympus:ThumbnailImage")) << ext;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MakerNote,
+                         ::testing::Values(MakerNoteCase{"makernote-unknown-maker.jpg", "Quillo", false},
+                                           MakerNoteCase{"makernote-unreadable.jpg", "Canon", false},
+                                           MakerNoteCase{"makernote-olympus-thumbnail.jpg", "OLYMPUS CORPORATION", true}));
+
 TEST(PhotoMetadata, ProfileOnlyKeepsNothingButTheProfile)
 {
     const TPhoto photo = LoadPhoto(TestData(QStringLiteral("photo/photo.jpg")));

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the photo fixtures of this folder (run it here). Needs ImageMagick,
-# exiftool and python3. Every file is made from the pictures drawn below.
+# exiftool, exiv2 and python3. Every file is made from the pictures drawn below.
 set -e
 cd "$(dirname "$0")"
 png() { # output, then convert's input and operations
@@ -117,3 +117,19 @@ PYTHON
 cp photo.jpg icc-bad-size.jpg
 at=$(grep -obUaP 'ICC_PROFILE\x00' icc-bad-size.jpg | head -1 | cut -d: -f1)
 printf '\000\000\011\231' | dd of=icc-bad-size.jpg bs=1 seek=$((at + 14)) conv=notrunc status=none
+
+# Maker notes with the camera's own preview inside (a picture of its own,
+# maker-preview.jpg). exiv2 cannot decode the note of an unknown maker, nor
+# a note of a maker it knows that is not in that maker's form; it decodes
+# an Olympus note, whose entries include a thumbnail.
+convert -size 20x15 xc:lime -quality 90 -strip maker-preview.jpg
+{ printf 'QUILLO\0\0'; cat maker-preview.jpg; } >maker-note.bin
+cp photo.jpg makernote-unknown-maker.jpg
+exiftool -q -overwrite_original '-MakerNotes<=maker-note.bin' makernote-unknown-maker.jpg
+cp photo.jpg makernote-unreadable.jpg
+exiftool -q -overwrite_original -Make=Canon '-MakerNotes<=maker-note.bin' makernote-unreadable.jpg
+rm maker-note.bin
+cp photo.jpg makernote-olympus-thumbnail.jpg
+exiv2 -M'set Exif.Image.Make OLYMPUS CORPORATION' -M'set Exif.Olympus.Quality Short 2' \
+  -M"set Exif.Olympus.ThumbnailImage Undefined $(od -An -tu1 -v maker-preview.jpg | tr -s ' \n' '  ')" \
+  makernote-olympus-thumbnail.jpg
