@@ -76,10 +76,12 @@ TEST_P(MarkedCopy, CarriesThePhotoDataUprightAndWithoutTheUnmarkedThumbnail)
     const QJsonObject tags = ExifToolTags(copy);
     ASSERT_FALSE(tags.isEmpty()) << "exiftool reads the copy";
 
-    // JPEG and PNG carry the profile; OpenJPEG cannot write one into JP2.
-    const bool profileCarried = QByteArray(c.format) != "jp2";
+    EXPECT_EQ(tags[u"Composite:ImageSize"].toString(), QStringLiteral("48 72"));
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
-              profileCarried ? FileBytes(TestData(QStringLiteral("photo/profile.icc"))) : QByteArray());
+              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
+    if (QByteArray(c.format) == "jp2") {
+        EXPECT_EQ(tags[u"Jpeg2000:ColorSpecMethod"].toInt(), 2) << "the profile in the header's colour specification";
+    }
 
     if (c.keepPhotoData) {
         EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
