@@ -108,7 +108,7 @@ TEST_F(ApplyMark, DrawnPixelsAreBlendedAndKeyedPixelsShowThePicture)
 
 TEST_F(ApplyMark, WithTransparencyOffTheGroundIsBlendedToo)
 {
-    Mark().ransparent1->trigger();
+    Mark().TransparencyItem->trigger();
     ASSERT_FALSE(Mark().MarkImage->Transparent());
     QTest::qWait(300);
     MainWindow().ApplyMarkToImage();

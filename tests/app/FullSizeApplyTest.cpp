@@ -135,7 +135,7 @@ protected:
         TBitmap red;
         red.SetImage(block);
         Mark().SetMarkBitmap(red);
-        Mark().ransparent1->trigger();
+        Mark().TransparencyItem->trigger();
         Mark().Alphablend1->trigger();
     }
     [[nodiscard]] QString WriteLogo()
