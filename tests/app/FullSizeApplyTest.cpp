@@ -136,7 +136,7 @@ protected:
         red.SetImage(block);
         Mark().SetMarkBitmap(red);
         Mark().TransparencyItem->trigger();
-        Mark().Alphablend1->trigger();
+        Mark().AlphaBlendItem->trigger();
     }
     [[nodiscard]] QString WriteLogo()
     {

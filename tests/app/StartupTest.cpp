@@ -16,9 +16,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-class MainWindow : public ProgramFixtureBase, public testing::Test {};
+class MainWindowAtStart : public ProgramFixtureBase, public testing::Test {};
 
-TEST_F(MainWindow, StartsWithTheEmblemCaptionAndEmptyStatusLine)
+TEST_F(MainWindowAtStart, StartsWithTheEmblemCaptionAndEmptyStatusLine)
 {
     ShowActive();
     EXPECT_EQ(MainWindow().windowTitle(), QStringLiteral("597x550 [800x600] "));
@@ -34,7 +34,7 @@ TEST_F(MainWindow, StartsWithTheEmblemCaptionAndEmptyStatusLine)
     EXPECT_FALSE(program->MarkWindow().isVisible());
 }
 
-TEST_F(MainWindow, IsCentredOnTheScreen)
+TEST_F(MainWindowAtStart, IsCentredOnTheScreen)
 {
     ShowActive();
     // The window is placed before the window manager adds its frame, so the
@@ -45,7 +45,7 @@ TEST_F(MainWindow, IsCentredOnTheScreen)
     EXPECT_LE(std::abs(offset.y()), 20);
 }
 
-TEST_F(MainWindow, ShowsTheEmblemInGreyOnTheWindowColour)
+TEST_F(MainWindowAtStart, ShowsTheEmblemInGreyOnTheWindowColour)
 {
     ShowActive();
     const QImage shot = MainWindow().View->grab().toImage();
@@ -54,7 +54,7 @@ TEST_F(MainWindow, ShowsTheEmblemInGreyOnTheWindowColour)
     EXPECT_EQ(shot.pixelColor(5, 5), ToQColor(clBtnHighlight));
 }
 
-TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
+TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
 {
     QStringList captions;
     for (QAction* item : MainWindow().CommandMenu->actions())
@@ -95,7 +95,7 @@ TEST_F(MainWindow, MenuListsTheShownItemsInOrder)
         EXPECT_EQ(s.item->shortcut(), s.keys) << s.item->text().toStdString();
 }
 
-TEST_F(MainWindow, OpeningTheMenuBlanksTheEmblemAndDisablesPictureCommands)
+TEST_F(MainWindowAtStart, OpeningTheMenuBlanksTheEmblemAndDisablesPictureCommands)
 {
     ShowActive();
     RealClick(MainWindow().View, QPoint(400, 300), 3);
@@ -117,7 +117,7 @@ TEST_F(MainWindow, OpeningTheMenuBlanksTheEmblemAndDisablesPictureCommands)
     EXPECT_EQ(MainWindow().View->grab().toImage().pixelColor(400, 60), ToQColor(clBtnHighlight));
 }
 
-TEST_F(MainWindow, ReplaceNeedsACurrentFileEvenWithAPictureOnTheClipboard)
+TEST_F(MainWindowAtStart, ReplaceNeedsACurrentFileEvenWithAPictureOnTheClipboard)
 {
     ShowActive();
     QImage picture(8, 8, QImage::Format_RGB32);
@@ -130,7 +130,7 @@ TEST_F(MainWindow, ReplaceNeedsACurrentFileEvenWithAPictureOnTheClipboard)
     QApplication::clipboard()->clear();
 }
 
-TEST_F(MainWindow, ApplyMarkIsDisabledWhileTheMarkWindowIsHidden)
+TEST_F(MainWindowAtStart, ApplyMarkIsDisabledWhileTheMarkWindowIsHidden)
 {
     ShowActive();
     QImage pixels(50, 40, QImage::Format_RGB32);
@@ -143,7 +143,7 @@ TEST_F(MainWindow, ApplyMarkIsDisabledWhileTheMarkWindowIsHidden)
     EXPECT_FALSE(MainWindow().ApplyMarkToImageItem->isEnabled());
 }
 
-TEST_F(MainWindow, ShortcutsOfHiddenItemsWork)
+TEST_F(MainWindowAtStart, ShortcutsOfHiddenItemsWork)
 {
     ShowActive();
     for (auto [item, key] : {std::pair{MainWindow().ZoomInItem, Qt::Key_Down},
@@ -157,7 +157,7 @@ TEST_F(MainWindow, ShortcutsOfHiddenItemsWork)
     }
 }
 
-TEST_F(MainWindow, AFailingCommandShowsItsMessageAndTheProgramGoesOn)
+TEST_F(MainWindowAtStart, AFailingCommandShowsItsMessageAndTheProgramGoesOn)
 {
     ShowActive();
     auto* failing = new QAction(&MainWindow());
