@@ -84,13 +84,13 @@ protected:
 
 TEST_F(MarkWithAlpha, LoadsWithItsAlphaAndTakesNoColourKey)
 {
-    MarkWindow().LoadMark(file);
+    Window().LoadMark(file);
     ASSERT_TRUE(Image().SourceBitmap().HasAlphaChannel());
     EXPECT_EQ(Shown(), AlphaMarkPixels()) << "a mark that fits is shown at its own size";
     ASSERT_FALSE(Image().AlphaPixels().isNull());
-    EXPECT_FALSE(MarkWindow().TransparentColor()) << "no colour key for a mark with its own alpha";
-    ASSERT_TRUE(MarkWindow().AlphaShaped());
-    const QRegion shape = MarkWindow().mask();
+    EXPECT_FALSE(Window().TransparentColor()) << "no colour key for a mark with its own alpha";
+    ASSERT_TRUE(Window().AlphaShaped());
+    const QRegion shape = Window().mask();
     EXPECT_TRUE(shape.contains(QPoint(1, 1))) << "the white dot at (1, 1) is not keyed out";
     EXPECT_TRUE(shape.contains(QPoint(60, 60)));
     EXPECT_TRUE(shape.contains(QPoint(250, 60))) << "with a compositor every pixel that has alpha shows";
@@ -100,9 +100,9 @@ TEST_F(MarkWithAlpha, LoadsWithItsAlphaAndTakesNoColourKey)
 TEST_F(MarkWithAlpha, ShowsEachPixelWithItsAlphaTimesTheWindowsOpacity)
 {
     ShowBackdrop();
-    MarkWindow().LoadMark(file);
+    Window().LoadMark(file);
     ShowActive();
-    const QRect where = MarkWindow().MarkScreenRect();
+    const QRect where = Window().MarkScreenRect();
     ASSERT_EQ(where.size(), QSize(300, 120));
     const auto shows = [&](QString* report) {
         const QImage screen = ScreenPixels(where);
@@ -137,51 +137,51 @@ TEST_F(MarkWithAlpha, ShowsEachPixelWithItsAlphaTimesTheWindowsOpacity)
 TEST_F(MarkWithAlpha, WithoutACompositorShowsItsHalfOpaquePixelsOpaqueAndSaysSoOnce)
 {
     ShowBackdrop();
-    MarkWindow().LoadMark(file);
+    Window().LoadMark(file);
     const WithoutCompositor off;
     ASSERT_TRUE(off.Stopped()) << "the test display runs a compositing manager";
     ShowActive();
     ASSERT_EQ(messages.notices.size(), 1);
     EXPECT_TRUE(messages.notices.first().contains(QStringLiteral("Apply mark at full size")));
-    const QRegion shape = MarkWindow().mask();
+    const QRegion shape = Window().mask();
     EXPECT_TRUE(shape.contains(QPoint(180, 60))) << "alpha 140 is at least half opaque";
     EXPECT_FALSE(shape.contains(QPoint(260, 60))) << "alpha 60 is not";
-    const QRect where = MarkWindow().MarkScreenRect();
+    const QRect where = Window().MarkScreenRect();
     EXPECT_TRUE(WaitUntil([&] {
         const QImage screen = ScreenPixels(where);
         return Near(screen.pixel(180, 60), kOrange, 2) && Near(screen.pixel(260, 60), kBackdrop, 2) &&
                Near(screen.pixel(60, 60), qRgb(255, 255, 255), 2);
     })) << "opaque colours inside the shape, what lies below outside it";
 
-    MarkWindow().hide();
-    MarkWindow().show();
+    Window().hide();
+    Window().show();
     EXPECT_EQ(messages.notices.size(), 1) << "once per run";
 }
 
 TEST_F(MarkWithAlpha, ReducedColourDepthAndSaveAsDefaultKeepTheAlpha)
 {
-    MarkWindow().LoadMark(file);
-    MarkWindow().ReducedDepthItem->trigger();
+    Window().LoadMark(file);
+    Window().ReducedDepthItem->trigger();
     const QImage reduced = Shown();
     ASSERT_EQ(reduced.format(), QImage::Format_ARGB32);
     const QImage original = AlphaMarkPixels();
     for (int y = 0; y < 120; y += 5)
         for (int x = 0; x < 300; x += 5)
             ASSERT_EQ(qAlpha(reduced.pixel(x, y)), qAlpha(original.pixel(x, y))) << x << "," << y;
-    MarkWindow().SaveAsDefaultItem->trigger();
+    Window().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const std::unique_ptr<TBitmap> stored =
         LoadBitmapKeepingAlpha(QDir(folders.program).filePath(QStringLiteral("default.png")));
     ASSERT_TRUE(stored->HasAlphaChannel());
     EXPECT_EQ(stored->Image(), reduced);
-    MarkWindow().ReloadDefaultItem->trigger();
+    Window().ReloadDefaultItem->trigger();
     EXPECT_TRUE(Image().SourceBitmap().HasAlphaChannel()) << "the default mark is read back with its alpha";
 }
 
 TEST_F(MarkWithAlpha, GrowsAndShrinksFromItsSourceKeepingTheAlpha)
 {
-    MarkWindow().LoadMark(file);
-    MarkWindow().GrowItem->trigger();
+    Window().LoadMark(file);
+    Window().GrowItem->trigger();
     ASSERT_EQ(Shown().size(), QSize(310, 124));
     EXPECT_EQ(qAlpha(Shown().pixel(70, 60)), 255);
     EXPECT_EQ(qAlpha(Shown().pixel(134, 60)), 0);
@@ -204,7 +204,7 @@ TEST_F(MarkWithAlpha, PastedFromAnotherProgramKeepsItsAlpha)
     owner.write(png);
     owner.closeWriteChannel();
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    MarkWindow().PasteImageItem->trigger();
+    Window().PasteImageItem->trigger();
     owner.kill();
     owner.waitForFinished();
     ASSERT_TRUE(Image().SourceBitmap().HasAlphaChannel());
@@ -215,18 +215,18 @@ TEST_F(MarkWithAlpha, SoftKeyIsOffAtStartAndShowsAKeyedMarkWithAlpha)
 {
     // The built-in mark: black ground, keyed exactly.
     ASSERT_FALSE(Image().SoftKey());
-    ASSERT_TRUE(MarkWindow().TransparentColor());
-    MarkWindow().SoftKeyItem->trigger();
+    ASSERT_TRUE(Window().TransparentColor());
+    Window().SoftKeyItem->trigger();
     ASSERT_TRUE(Image().SoftKey());
     ASSERT_FALSE(Image().AlphaPixels().isNull());
     EXPECT_EQ(qAlpha(Image().AlphaPixels().pixel(1, 1)), 0) << "the black ground fades out";
-    EXPECT_FALSE(MarkWindow().TransparentColor());
-    EXPECT_FALSE(MarkWindow().mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(Window().TransparentColor());
+    EXPECT_FALSE(Window().mask().contains(QPoint(1, 1)));
 
-    MarkWindow().SoftKeyItem->trigger();
+    Window().SoftKeyItem->trigger();
     EXPECT_TRUE(Image().AlphaPixels().isNull());
-    EXPECT_FALSE(MarkWindow().AlphaShaped());
-    EXPECT_TRUE(MarkWindow().TransparentColor()) << "the exact key again";
+    EXPECT_FALSE(Window().AlphaShaped());
+    EXPECT_TRUE(Window().TransparentColor()) << "the exact key again";
 }
 
 struct ArrowCase {
@@ -243,12 +243,12 @@ TEST_P(MarkWindowArrows, MoveTheWindow)
     ShowActive();
     // Where ShowActive put it, once the window manager has placed it there.
     const QPoint start(200, 200);
-    ASSERT_TRUE(WaitUntil([&] { return MarkWindow().pos() == start; }));
+    ASSERT_TRUE(WaitUntil([&] { return Window().pos() == start; }));
     QTest::qWait(100);
     for (const QString& key : QString::fromLatin1(GetParam().keys).split(u' '))
         XKeys(key);
-    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().pos() == start + GetParam().moved; }))
-        << "at " << MarkWindow().pos().x() << "," << MarkWindow().pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return Window().pos() == start + GetParam().moved; }))
+        << "at " << Window().pos().x() << "," << Window().pos().y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, MarkWindowArrows,

@@ -49,7 +49,7 @@ TEST_F(MarkOnScreen, ShowsWhatLiesBelowAtKeyedPixelsAndBlendsTheDrawing)
     ShowBackdrop();
     ShowActive();
     const QImage mark = Image().Picture().Bitmap().Image().convertToFormat(QImage::Format_RGB32);
-    const QRect where = MarkWindow().geometry();
+    const QRect where = Window().geometry();
     ASSERT_EQ(where.size(), QSize(500, 200));
     // Every pixel as the compositor should show it: the backdrop where the
     // mark is black, the mark at 180 of 255 over the backdrop elsewhere.
@@ -90,12 +90,12 @@ TEST_F(MarkOnScreen, RealMouseDragByTheMarkMovesTheWindow)
         movedBy = taken ? "the window manager" : "following the mouse";
         return taken;
     });
-    const QPoint start = MarkWindow().pos();
-    const QPoint grip = MarkWindow().mapToGlobal(kOnTheDrawing);
+    const QPoint start = Window().pos();
+    const QPoint grip = Window().mapToGlobal(kOnTheDrawing);
     XDrag(grip, grip + QPoint(150, 100));
-    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().pos() == start + QPoint(150, 100); }))
-        << "from " << start.x() << "," << start.y() << " to " << MarkWindow().pos().x() << ","
-        << MarkWindow().pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return Window().pos() == start + QPoint(150, 100); }))
+        << "from " << start.x() << "," << start.y() << " to " << Window().pos().x() << ","
+        << Window().pos().y();
     EXPECT_EQ(movedBy, "the window manager");
 }
 
@@ -108,13 +108,13 @@ TEST_F(MarkOnScreen, FollowsTheMouseWhenTheWindowManagerRefusesToMoveIt)
         ++asked;
         return false;
     });
-    const QPoint start = MarkWindow().pos();
-    const QPoint grip = MarkWindow().mapToGlobal(kOnTheDrawing);
+    const QPoint start = Window().pos();
+    const QPoint grip = Window().mapToGlobal(kOnTheDrawing);
     XDrag(grip, grip + QPoint(-120, 80));
     EXPECT_EQ(asked, 1);
-    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().pos() == start + QPoint(-120, 80); }))
-        << "from " << start.x() << "," << start.y() << " to " << MarkWindow().pos().x() << ","
-        << MarkWindow().pos().y();
+    EXPECT_TRUE(WaitUntil([&] { return Window().pos() == start + QPoint(-120, 80); }))
+        << "from " << start.x() << "," << start.y() << " to " << Window().pos().x() << ","
+        << Window().pos().y();
     EXPECT_TRUE(WaitUntil([&] { return !Image().FollowingMouse(); }));
 }
 
@@ -124,11 +124,11 @@ TEST_F(MarkOnScreen, PressOnAKeyedPixelGoesThroughToTheWindowBelow)
     ShowActive();
     int pressed = 0;
     Image().OnMouseDown = [&](Qt::MouseButton, Qt::KeyboardModifiers, int, int) { ++pressed; };
-    const QPoint start = MarkWindow().pos();
-    const QPoint keyed = MarkWindow().mapToGlobal(QPoint(185, 120)); // black ground inside the frame
+    const QPoint start = Window().pos();
+    const QPoint keyed = Window().mapToGlobal(QPoint(185, 120)); // black ground inside the frame
     ASSERT_EQ(Image().Picture().Bitmap().Image().pixel(185, 120) & RGB_MASK, 0u);
     XDrag(keyed, keyed + QPoint(60, 60));
     EXPECT_TRUE(WaitUntil([&] { return backdrop.presses == 1; })) << backdrop.presses << " presses beneath";
     EXPECT_EQ(pressed, 0);
-    EXPECT_EQ(MarkWindow().pos(), start);
+    EXPECT_EQ(Window().pos(), start);
 }

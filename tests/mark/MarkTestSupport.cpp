@@ -35,8 +35,8 @@ void MarkWindowFixture::ShowActive()
 {
     if (!window)
         Create();
-    MarkWindow().move(200, 200);
-    ::ShowActive(MarkWindow());
+    Window().move(200, 200);
+    ::ShowActive(Window());
 }
 
 QString MarkWindowFixture::WritePicture(const QString& name, int width, int height)

@@ -23,7 +23,7 @@ protected:
     ~MarkWindowFixture();
     // Makes the window; tests that put a default mark in place first call it late.
     void Create();
-    TMarkWindow& MarkWindow() { return *window; }
+    TMarkWindow& Window() { return *window; }
     TMarkImage& Image() { return *window->MarkImage; }
     [[nodiscard]] QSize ShownSize() { return {Image().Picture().Width(), Image().Picture().Height()}; }
     // Shows the window at (200, 200) and waits until the window manager made

@@ -26,25 +26,25 @@ protected:
 
 TEST_F(MarkWindow, StartsWithTheBuiltInMarkKeyedToBlack)
 {
-    EXPECT_FALSE(MarkWindow().isVisible());
-    EXPECT_EQ(MarkWindow().windowTitle(), QStringLiteral("Tarvik"));
-    const Qt::WindowFlags flags = MarkWindow().windowFlags();
+    EXPECT_FALSE(Window().isVisible());
+    EXPECT_EQ(Window().windowTitle(), QStringLiteral("Tarvik"));
+    const Qt::WindowFlags flags = Window().windowFlags();
     EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
     EXPECT_TRUE(flags.testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(flags.testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(MarkWindow().parentWidget(), nullptr);
-    EXPECT_TRUE(MarkWindow().AlphaBlend());
-    EXPECT_EQ(MarkWindow().AlphaBlendValue(), 180);
-    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 180 / 255.0);
+    EXPECT_EQ(Window().parentWidget(), nullptr);
+    EXPECT_TRUE(Window().AlphaBlend());
+    EXPECT_EQ(Window().AlphaBlendValue(), 180);
+    EXPECT_DOUBLE_EQ(Window().windowOpacity(), 180 / 255.0);
 
     EXPECT_EQ(ShownSize(), QSize(500, 200));
-    EXPECT_EQ(MarkWindow().size(), QSize(500, 200));
+    EXPECT_EQ(Window().size(), QSize(500, 200));
     EXPECT_EQ(Image().Picture().Bitmap().PixelFormat(), pf32bit);
     EXPECT_EQ(Image().SourceBitmap().Width(), 500);
     EXPECT_TRUE(Image().Transparent());
     EXPECT_TRUE(Image().Moveable());
-    EXPECT_EQ(MarkWindow().Color(), clBlack);
-    EXPECT_TRUE(MarkWindow().TransparentColor());
+    EXPECT_EQ(Window().Color(), clBlack);
+    EXPECT_TRUE(Window().TransparentColor());
     EXPECT_TRUE(messages.messages.isEmpty());
     EXPECT_TRUE(messages.errors.isEmpty());
 
@@ -58,7 +58,7 @@ TEST_F(MarkWindow, StartsWithTheBuiltInMarkKeyedToBlack)
     EXPECT_EQ(mark.pixel(1, 1), qRgb(0, 0, 0));
 
     // The shape holds the drawing and nothing of the black ground.
-    const QRegion shape = MarkWindow().mask();
+    const QRegion shape = Window().mask();
     for (int y = 0; y < mark.height(); y += 3)
         for (int x = 0; x < mark.width(); x += 3)
             ASSERT_EQ(shape.contains(QPoint(x, y)), mark.pixel(x, y) != qRgb(0, 0, 0)) << x << "," << y;
@@ -67,92 +67,92 @@ TEST_F(MarkWindow, StartsWithTheBuiltInMarkKeyedToBlack)
 TEST_F(MarkWindow, IsAToolWindowOnTopWithoutTaskbarEntry)
 {
     ShowActive();
-    EXPECT_TRUE(WaitUntil([&] { return XProperty(MarkWindow(), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }))
-        << XProperty(MarkWindow(), "_NET_WM_STATE").toStdString();
-    const QString type = XProperty(MarkWindow(), "_NET_WM_WINDOW_TYPE");
+    EXPECT_TRUE(WaitUntil([&] { return XProperty(Window(), "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }))
+        << XProperty(Window(), "_NET_WM_STATE").toStdString();
+    const QString type = XProperty(Window(), "_NET_WM_WINDOW_TYPE");
     EXPECT_TRUE(type.contains("_NET_WM_WINDOW_TYPE_UTILITY")) << type.toStdString();
     // A utility window transient for the program's group: taskbars and
     // window switchers leave it out.
-    const QString transient = XProperty(MarkWindow(), "WM_TRANSIENT_FOR");
+    const QString transient = XProperty(Window(), "WM_TRANSIENT_FOR");
     EXPECT_TRUE(transient.contains("window id")) << transient.toStdString();
     // 180 of 255 as the compositor reads it: a fraction of 0xFFFFFFFF.
-    const QString opacity = XProperty(MarkWindow(), "_NET_WM_WINDOW_OPACITY");
+    const QString opacity = XProperty(Window(), "_NET_WM_WINDOW_OPACITY");
     EXPECT_TRUE(opacity.contains(QString::number(qRound64(180 / 255.0 * 0xFFFFFFFFu)))) << opacity.toStdString();
 }
 
 TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
 {
     QStringList captions;
-    for (QAction* item : MarkWindow().CommandMenu->actions())
+    for (QAction* item : Window().CommandMenu->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "Soft key", "AlphaBlend", "Load image",
                                      "Paste image", "-", "Save as default", "Reload default", "Close"}));
-    EXPECT_FALSE(MarkWindow().ReducedDepthItem->isChecked());
-    EXPECT_TRUE(MarkWindow().TransparencyItem->isChecked());
-    EXPECT_TRUE(MarkWindow().SoftKeyItem->isCheckable());
-    EXPECT_FALSE(MarkWindow().SoftKeyItem->isChecked());
-    EXPECT_TRUE(MarkWindow().AlphaBlendItem->isChecked());
+    EXPECT_FALSE(Window().ReducedDepthItem->isChecked());
+    EXPECT_TRUE(Window().TransparencyItem->isChecked());
+    EXPECT_TRUE(Window().SoftKeyItem->isCheckable());
+    EXPECT_FALSE(Window().SoftKeyItem->isChecked());
+    EXPECT_TRUE(Window().AlphaBlendItem->isChecked());
     struct Item {
         QAction* item;
         QKeySequence keys;
         bool shown;
     };
     const Item items[] = {
-        {MarkWindow().CloseItem, Qt::Key_Escape, true},
-        {MarkWindow().GrowItem, Qt::ALT | Qt::Key_Down, false},
-        {MarkWindow().ShrinkItem, Qt::ALT | Qt::Key_Up, false},
-        {MarkWindow().MoreOpaqueItem, Qt::ALT | Qt::Key_Right, false},
-        {MarkWindow().LessOpaqueItem, Qt::ALT | Qt::Key_Left, false},
-        {MarkWindow().SwitchItem, Qt::Key_Backspace, false},
-        {MarkWindow().LoadImageItem, QKeySequence(), true},
+        {Window().CloseItem, Qt::Key_Escape, true},
+        {Window().GrowItem, Qt::ALT | Qt::Key_Down, false},
+        {Window().ShrinkItem, Qt::ALT | Qt::Key_Up, false},
+        {Window().MoreOpaqueItem, Qt::ALT | Qt::Key_Right, false},
+        {Window().LessOpaqueItem, Qt::ALT | Qt::Key_Left, false},
+        {Window().SwitchItem, Qt::Key_Backspace, false},
+        {Window().LoadImageItem, QKeySequence(), true},
     };
     for (const Item& i : items) {
         EXPECT_EQ(i.item->shortcut(), i.keys) << i.item->text().toStdString();
         EXPECT_EQ(i.item->shortcutContext(), Qt::WindowShortcut);
-        EXPECT_TRUE(MarkWindow().actions().contains(i.item)) << i.item->text().toStdString();
-        EXPECT_EQ(MarkWindow().CommandMenu->actions().contains(i.item), i.shown) << i.item->text().toStdString();
+        EXPECT_TRUE(Window().actions().contains(i.item)) << i.item->text().toStdString();
+        EXPECT_EQ(Window().CommandMenu->actions().contains(i.item), i.shown) << i.item->text().toStdString();
     }
 }
 
 TEST_F(MarkWindow, PopupEnablesReloadPasteAndAlphaBlendByState)
 {
     QApplication::clipboard()->clear();
-    MarkWindow().SetAlphaBlend(false);
-    MarkWindow().PrepareMenu();
-    EXPECT_FALSE(MarkWindow().ReloadDefaultItem->isEnabled());
-    EXPECT_FALSE(MarkWindow().PasteImageItem->isEnabled());
-    EXPECT_FALSE(MarkWindow().AlphaBlendItem->isChecked());
+    Window().SetAlphaBlend(false);
+    Window().PrepareMenu();
+    EXPECT_FALSE(Window().ReloadDefaultItem->isEnabled());
+    EXPECT_FALSE(Window().PasteImageItem->isEnabled());
+    EXPECT_FALSE(Window().AlphaBlendItem->isChecked());
 
-    MarkWindow().SaveAsDefault();
+    Window().SaveAsDefault();
     QApplication::clipboard()->setImage(PhotoLikeImage(20, 10));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    MarkWindow().SetAlphaBlend(true);
-    MarkWindow().PrepareMenu();
-    EXPECT_TRUE(MarkWindow().ReloadDefaultItem->isEnabled());
-    EXPECT_TRUE(MarkWindow().PasteImageItem->isEnabled());
-    EXPECT_TRUE(MarkWindow().AlphaBlendItem->isChecked());
-    EXPECT_TRUE(MarkWindow().ReducedDepthItem->isEnabled());
+    Window().SetAlphaBlend(true);
+    Window().PrepareMenu();
+    EXPECT_TRUE(Window().ReloadDefaultItem->isEnabled());
+    EXPECT_TRUE(Window().PasteImageItem->isEnabled());
+    EXPECT_TRUE(Window().AlphaBlendItem->isChecked());
+    EXPECT_TRUE(Window().ReducedDepthItem->isEnabled());
 }
 
 TEST_F(MarkWindow, RealKeysGrowShrinkAndFade)
 {
     ShowActive();
-    ASSERT_TRUE(MarkWindow().isActiveWindow());
+    ASSERT_TRUE(Window().isActiveWindow());
     XKeys(QStringLiteral("alt+Down"));
     XKeys(QStringLiteral("alt+Down"));
     XKeys(QStringLiteral("alt+Down"));
     EXPECT_TRUE(WaitUntil([&] { return ShownSize() == QSize(530, 212); })) << ShownSize().width();
-    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().size() == QSize(530, 212); }));
+    EXPECT_TRUE(WaitUntil([&] { return Window().size() == QSize(530, 212); }));
     XKeys(QStringLiteral("alt+Up"));
     EXPECT_TRUE(WaitUntil([&] { return ShownSize() == QSize(520, 208); })) << ShownSize().width();
     EXPECT_EQ(Image().Zoom(), 120);
 
-    MarkWindow().SetAlphaBlendValue(240);
+    Window().SetAlphaBlendValue(240);
     XKeys(QStringLiteral("alt+Right"));
-    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().AlphaBlendValue() == 250; }));
+    EXPECT_TRUE(WaitUntil([&] { return Window().AlphaBlendValue() == 250; }));
     XKeys(QStringLiteral("alt+Right"));
     XKeys(QStringLiteral("alt+Left"));
-    EXPECT_TRUE(WaitUntil([&] { return MarkWindow().AlphaBlendValue() == 240; })) << MarkWindow().AlphaBlendValue();
+    EXPECT_TRUE(WaitUntil([&] { return Window().AlphaBlendValue() == 240; })) << Window().AlphaBlendValue();
 }
 
 struct BlendCase {
@@ -167,9 +167,9 @@ class MarkWindowBlend : public MarkWindowFixture, public testing::TestWithParam<
 TEST_P(MarkWindowBlend, StaysBetweenTwentyAndTwoHundredFifty)
 {
     Create();
-    MarkWindow().SetAlphaBlendValue(GetParam().from);
-    MarkWindow().StepBlend(GetParam().direction);
-    EXPECT_EQ(MarkWindow().AlphaBlendValue(), GetParam().want);
+    Window().SetAlphaBlendValue(GetParam().from);
+    Window().StepBlend(GetParam().direction);
+    EXPECT_EQ(Window().AlphaBlendValue(), GetParam().want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkWindowBlend,
@@ -179,14 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkWindowBlend,
 
 TEST_F(MarkWindow, BlendStepsCountWhileBlendingIsOff)
 {
-    MarkWindow().AlphaBlendItem->trigger();
-    EXPECT_FALSE(MarkWindow().AlphaBlend());
-    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 1.0);
-    MarkWindow().MoreOpaqueItem->trigger();
-    EXPECT_EQ(MarkWindow().AlphaBlendValue(), 190);
-    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 1.0);
-    MarkWindow().AlphaBlendItem->trigger();
-    EXPECT_DOUBLE_EQ(MarkWindow().windowOpacity(), 190 / 255.0);
+    Window().AlphaBlendItem->trigger();
+    EXPECT_FALSE(Window().AlphaBlend());
+    EXPECT_DOUBLE_EQ(Window().windowOpacity(), 1.0);
+    Window().MoreOpaqueItem->trigger();
+    EXPECT_EQ(Window().AlphaBlendValue(), 190);
+    EXPECT_DOUBLE_EQ(Window().windowOpacity(), 1.0);
+    Window().AlphaBlendItem->trigger();
+    EXPECT_DOUBLE_EQ(Window().windowOpacity(), 190 / 255.0);
 }
 
 struct ShrinkCase {
@@ -205,9 +205,9 @@ TEST_P(MarkWindowShrink, StopsOnceTheWidthIsSixtyFourOrLess)
     picture.fill(qRgb(255, 255, 255));
     TBitmap bitmap;
     bitmap.SetImage(picture);
-    MarkWindow().SetMarkBitmap(bitmap);
+    Window().SetMarkBitmap(bitmap);
     ASSERT_EQ(ShownSize(), QSize(GetParam().width, GetParam().height));
-    MarkWindow().ShrinkItem->trigger();
+    Window().ShrinkItem->trigger();
     EXPECT_EQ(ShownSize(), GetParam().afterShrink);
 }
 
@@ -217,30 +217,30 @@ INSTANTIATE_TEST_SUITE_P(Table, MarkWindowShrink,
 
 TEST_F(MarkWindow, TransparencyOffShowsTheGroundAndOnKeysItAgain)
 {
-    MarkWindow().TransparencyItem->trigger();
+    Window().TransparencyItem->trigger();
     EXPECT_FALSE(Image().Transparent());
-    EXPECT_FALSE(MarkWindow().TransparentColor());
-    EXPECT_EQ(MarkWindow().Color(), clBtnFace);
-    EXPECT_TRUE(MarkWindow().mask().isEmpty());
-    MarkWindow().TransparencyItem->trigger();
+    EXPECT_FALSE(Window().TransparentColor());
+    EXPECT_EQ(Window().Color(), clBtnFace);
+    EXPECT_TRUE(Window().mask().isEmpty());
+    Window().TransparencyItem->trigger();
     EXPECT_TRUE(Image().Transparent());
-    EXPECT_EQ(MarkWindow().Color(), clBlack);
-    EXPECT_FALSE(MarkWindow().mask().contains(QPoint(1, 1)));
-    EXPECT_FALSE(MarkWindow().mask().isEmpty());
+    EXPECT_EQ(Window().Color(), clBlack);
+    EXPECT_FALSE(Window().mask().contains(QPoint(1, 1)));
+    EXPECT_FALSE(Window().mask().isEmpty());
 }
 
 TEST_F(MarkWindow, ReducedColourDepthDerivesBothDepthsFromTheSource)
 {
-    MarkWindow().GrowItem->trigger();
+    Window().GrowItem->trigger();
     const QImage grown = Shown();
-    MarkWindow().ReducedDepthItem->trigger();
+    Window().ReducedDepthItem->trigger();
     EXPECT_EQ(Image().ColorDepth(), pf8bit);
     EXPECT_EQ(Image().Picture().Bitmap().PixelFormat(), pf8bit);
     EXPECT_EQ(Image().Picture().Bitmap().Image().format(), QImage::Format_Indexed8);
     EXPECT_EQ(ShownSize(), QSize(510, 204));
     EXPECT_EQ(Image().SourceBitmap().PixelFormat(), pf32bit);
-    EXPECT_FALSE(MarkWindow().mask().contains(QPoint(1, 1)));
-    MarkWindow().ReducedDepthItem->trigger();
+    EXPECT_FALSE(Window().mask().contains(QPoint(1, 1)));
+    Window().ReducedDepthItem->trigger();
     EXPECT_EQ(Image().Picture().Bitmap().PixelFormat(), pfDevice);
     EXPECT_EQ(Shown(), grown);
 }
@@ -248,13 +248,13 @@ TEST_F(MarkWindow, ReducedColourDepthDerivesBothDepthsFromTheSource)
 TEST_F(MarkWindow, EscHidesAndShowingAgainKeepsEverything)
 {
     ShowActive();
-    MarkWindow().GrowItem->trigger();
-    MarkWindow().SetAlphaBlendValue(200);
+    Window().GrowItem->trigger();
+    Window().SetAlphaBlendValue(200);
     XKeys(QStringLiteral("Escape"));
-    EXPECT_TRUE(WaitUntil([&] { return !MarkWindow().isVisible(); }));
-    MarkWindow().show();
+    EXPECT_TRUE(WaitUntil([&] { return !Window().isVisible(); }));
+    Window().show();
     EXPECT_EQ(ShownSize(), QSize(510, 204));
-    EXPECT_EQ(MarkWindow().AlphaBlendValue(), 200);
+    EXPECT_EQ(Window().AlphaBlendValue(), 200);
 }
 
 TEST_F(MarkWindow, SaveAsDefaultThenReloadKeepsTheShownMark)
@@ -262,27 +262,27 @@ TEST_F(MarkWindow, SaveAsDefaultThenReloadKeepsTheShownMark)
     // A photo-like mark, grown and reduced to 8 bits, is what gets stored.
     TBitmap photo;
     photo.SetImage(PhotoLikeImage(500, 200));
-    MarkWindow().SetMarkBitmap(photo);
-    MarkWindow().GrowItem->trigger();
-    MarkWindow().ReducedDepthItem->trigger();
+    Window().SetMarkBitmap(photo);
+    Window().GrowItem->trigger();
+    Window().ReducedDepthItem->trigger();
     const QImage stored = Shown();
-    MarkWindow().SaveAsDefaultItem->trigger();
+    Window().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const QString file = QDir(folders.program).filePath(QStringLiteral("default.png"));
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_FALSE(QFileInfo::exists(QDir(folders.data).filePath(QStringLiteral("default.png"))));
 
     // Full colour again: the shown mark differs from the stored one.
-    MarkWindow().ReducedDepthItem->trigger();
+    Window().ReducedDepthItem->trigger();
     ASSERT_NE(Shown(), stored);
 
     // Reloading keeps the present size and makes the stored picture the
     // source, so growing now resamples the stored picture.
-    MarkWindow().ReloadDefaultItem->trigger();
+    Window().ReloadDefaultItem->trigger();
     EXPECT_EQ(ShownSize(), QSize(510, 204));
     EXPECT_EQ(Image().SourceBitmap().Width(), 510);
     EXPECT_EQ(Shown(), stored);
-    MarkWindow().GrowItem->trigger();
+    Window().GrowItem->trigger();
     EXPECT_EQ(ShownSize(), QSize(520, 208));
     EXPECT_TRUE(messages.errors.isEmpty());
 }
@@ -293,13 +293,13 @@ TEST_F(MarkWindow, SaveAsDefaultFallsBackToTheDataFolder)
     QDir(folders.program).removeRecursively();
     window.reset();
     Create();
-    MarkWindow().GrowItem->trigger();
+    Window().GrowItem->trigger();
     const QImage stored = Shown();
-    MarkWindow().SaveAsDefaultItem->trigger();
+    Window().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const QString file = QDir(folders.data).filePath(QStringLiteral("default.png"));
     EXPECT_TRUE(QFileInfo(file).isFile());
-    EXPECT_EQ(MarkWindow().DefaultMarkFile(), file);
+    EXPECT_EQ(Window().DefaultMarkFile(), file);
 
     // The next start reads it.
     window.reset();
@@ -313,7 +313,7 @@ TEST_F(MarkWindow, UnwritableDefaultShowsTheMessageAndKeepsTheMark)
     // The target name is taken by a folder: the file cannot be created.
     ASSERT_TRUE(QDir(folders.program).mkpath(QStringLiteral("default.png/inside")));
     const QImage before = Shown();
-    MarkWindow().SaveAsDefaultItem->trigger();
+    Window().SaveAsDefaultItem->trigger();
     ASSERT_EQ(messages.errors.size(), 1);
     EXPECT_EQ(Shown(), before);
 }
@@ -332,12 +332,12 @@ TEST_P(MarkWindowLoad, LargerPicturesTakeTheLongerSideOfTheShownMark)
     Create();
     const LoadCase c = GetParam();
     const QString name = WritePicture(QStringLiteral("load.png"), c.width, c.height);
-    MarkWindow().LoadMark(name);
+    Window().LoadMark(name);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     EXPECT_EQ(Image().SourceBitmap().Width(), c.width);
     EXPECT_EQ(Image().SourceBitmap().Height(), c.height);
     EXPECT_EQ(ShownSize(), c.shown);
-    EXPECT_EQ(MarkWindow().size(), c.shown);
+    EXPECT_EQ(Window().size(), c.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MarkWindowLoad,
@@ -354,12 +354,12 @@ TEST_F(MarkWindow, UnreadableFileShowsItsMessageAndLeavesTheMark)
     file.close();
     const QImage before = Shown();
     const QImage source = Image().SourceBitmap().Image();
-    MarkWindow().Dispatch().Run([&] { MarkWindow().LoadMark(name); });
+    Window().Dispatch().Run([&] { Window().LoadMark(name); });
     ASSERT_EQ(messages.errors.size(), 1);
     EXPECT_FALSE(messages.errors.first().isEmpty());
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(Image().SourceBitmap().Image(), source);
-    EXPECT_EQ(MarkWindow().size(), QSize(500, 200));
+    EXPECT_EQ(Window().size(), QSize(500, 200));
 }
 
 TEST_F(MarkWindow, UnreadableDefaultAtStartKeepsTheBuiltInMark)
@@ -379,13 +379,13 @@ TEST_F(MarkWindow, PasteImageTakesTheClipboardPicture)
 {
     QApplication::clipboard()->setImage(PhotoLikeImage(1000, 300));
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
-    MarkWindow().PasteImageItem->trigger();
+    Window().PasteImageItem->trigger();
     EXPECT_EQ(Image().SourceBitmap().Width(), 1000);
     EXPECT_EQ(ShownSize(), QSize(500, 150));
 
     QApplication::clipboard()->clear();
     ASSERT_TRUE(WaitUntil([] { return !QApplication::clipboard()->mimeData()->hasImage(); }));
-    MarkWindow().PasteImage();
+    Window().PasteImage();
     EXPECT_EQ(ShownSize(), QSize(500, 150));
 }
 
@@ -397,8 +397,8 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
     bool previewed = false;
     bool previewPending = false;
     QTimer::singleShot(0, [&] {
-        ASSERT_TRUE(WaitUntil([&] { return MarkWindow().OpenDialog && MarkWindow().OpenDialog->isVisible(); }));
-        TOpenPictureDialog* dialog = MarkWindow().OpenDialog;
+        ASSERT_TRUE(WaitUntil([&] { return Window().OpenDialog && Window().OpenDialog->isVisible(); }));
+        TOpenPictureDialog* dialog = Window().OpenDialog;
         filters = dialog->nameFilters();
         folder = dialog->directory().absolutePath();
         // The preview is made elsewhere: the dialog goes on at once.
@@ -407,12 +407,12 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
         dialog->selectFile(name);
         static_cast<QDialog*>(dialog)->accept(); // the file dialog checks the name
     });
-    MarkWindow().LoadImageItem->trigger();
-    ASSERT_NE(MarkWindow().OpenDialog, nullptr);
+    Window().LoadImageItem->trigger();
+    ASSERT_NE(Window().OpenDialog, nullptr);
     EXPECT_TRUE(previewPending);
-    MarkWindow().OpenDialog->ShowPreview(name);
-    EXPECT_TRUE(WaitUntil([&] { return !MarkWindow().OpenDialog->PreviewPending(); }, 20000));
-    previewed = !MarkWindow().OpenDialog->Preview()->pixmap().isNull();
+    Window().OpenDialog->ShowPreview(name);
+    EXPECT_TRUE(WaitUntil([&] { return !Window().OpenDialog->PreviewPending(); }, 20000));
+    previewed = !Window().OpenDialog->Preview()->pixmap().isNull();
     ASSERT_EQ(filters.size(), 8);
     EXPECT_EQ(filters.first(),
               QStringLiteral("All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf) "
@@ -433,16 +433,16 @@ TEST_F(MarkWindow, LoadImageIgnoresCancelAndUnknownExtensions)
     file.close();
     for (const bool accept : {false, true}) {
         QTimer::singleShot(0, [&] {
-            ASSERT_TRUE(WaitUntil([&] { return MarkWindow().OpenDialog && MarkWindow().OpenDialog->isVisible(); }));
-            MarkWindow().OpenDialog->ShowPreview(unknown);
-            EXPECT_TRUE(MarkWindow().OpenDialog->Preview()->pixmap().isNull());
-            MarkWindow().OpenDialog->selectFile(unknown);
+            ASSERT_TRUE(WaitUntil([&] { return Window().OpenDialog && Window().OpenDialog->isVisible(); }));
+            Window().OpenDialog->ShowPreview(unknown);
+            EXPECT_TRUE(Window().OpenDialog->Preview()->pixmap().isNull());
+            Window().OpenDialog->selectFile(unknown);
             if (accept)
-                static_cast<QDialog*>(MarkWindow().OpenDialog)->accept();
+                static_cast<QDialog*>(Window().OpenDialog)->accept();
             else
-                MarkWindow().OpenDialog->reject();
+                Window().OpenDialog->reject();
         });
-        MarkWindow().LoadImageItem->trigger();
+        Window().LoadImageItem->trigger();
         EXPECT_EQ(ShownSize(), QSize(500, 200));
     }
     EXPECT_TRUE(messages.errors.isEmpty());
