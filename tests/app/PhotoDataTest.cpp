@@ -175,6 +175,9 @@ TEST_F(PhotoData, OnlyThePictureOfTheLoadedFileCarriesItsMetadata)
     EXPECT_EQ(replaced[u"Composite:ImageSize"].toString(), QStringLiteral("20 10")) << "the replaced picture, saved";
     expectNoPhotoData(replaced, "Replace image");
 
+    ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
+    MainWindow().PrepareMenu();
+    ASSERT_TRUE(MainWindow().PasteNewImageItem->isEnabled());
     MainWindow().PasteNewImageItem->trigger();
     ASSERT_EQ(MainWindow().CurrentFileName(), QStringLiteral("Clipboard image"));
     const QString pasted = dir.filePath(QStringLiteral("pasted.jpg"));
