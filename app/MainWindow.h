@@ -76,7 +76,7 @@ public:
     [[nodiscard]] int FileIndex() const { return files_.Index(); }
     [[nodiscard]] const QString& CurrentFileName() const { return files_.CurrentName(); }
     // The metadata of the file that CurrentFileName names, which saved copies
-    // carry; none for a pasted or cleared picture.
+    // carry; none for a pasted, replaced or cleared picture.
     [[nodiscard]] const TPhotoMetadata& PhotoMetadata() const { return photoMetadata_; }
     // The next file of the list, read ahead while a picture is on show.
     [[nodiscard]] const TReadAhead& ReadAhead() const { return readAhead_; }

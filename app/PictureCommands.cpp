@@ -127,6 +127,9 @@ void TMainWindow::ReplaceImage()
     std::unique_ptr<TBitmap> pasted = PictureFromClipboard();
     if (!pasted)
         return;
+    // The file stays the current one, for "Save" to write beside, but its
+    // EXIF, GPS position and profile describe its own picture, not this one.
+    photoMetadata_ = {};
     View->Picture().TakeGraphic(std::move(pasted));
     UpdateCaption();
 }

@@ -24,7 +24,8 @@ seed fuzz_png $d/pngsuite/basn0g01.png $d/pngsuite/basn0g16.png $d/pngsuite/basn
   $d/pngsuite/basn3p04.png $d/pngsuite/basi3p08.png $d/pngsuite/basn4a08.png $d/pngsuite/basi6a16.png \
   $d/pngsuite/tbbn3p08.png $d/pngsuite/tbrn2c08.png $d/pngsuite/s01n3p01.png $d/png/black_transparent.png
 seed fuzz_photo_metadata $d/photo/photo.jpg $d/photo/photo.tif $d/photo/exif-bad-count.jpg \
-  $d/photo/orientation/png-6.png $d/photo/orientation/tiff-8.tif $d/photo/orientation/jpeg-5.jpg
+  $d/photo/orientation/png-6.png $d/photo/orientation/tiff-8.tif $d/photo/orientation/jpeg-5.jpg \
+  $d/photo/exif-bad-offset.png $d/photo/icc-bad-size.jpg $d/photo/makernote-olympus-thumbnail.jpg
 seed fuzz_bmp $d/bmpsuite/g/pal4rle.bmp $d/bmpsuite/g/pal8os2.bmp \
   $d/bmpsuite/g/pal8v5.bmp
 src=$d/targa/source.png

@@ -1,7 +1,9 @@
 #include "Jp2Writer.h"
 
+#include "Jp2Boxes.h"
 #include "picture/model/Error.h"
 
+#include <QBuffer>
 #include <QIODevice>
 #include <QThread>
 
@@ -102,21 +104,6 @@ void FillComponents(const QImage& pixels, opj_image_t& image)
     }
 }
 
-// A UUID box: its length, "uuid", the 16 bytes that name its content, and
-// the content.
-[[nodiscard]] QByteArray UuidBox(const char (&uuid)[17], const QByteArray& content)
-{
-    const auto length = static_cast<quint32>(8 + 16 + content.size());
-    QByteArray box;
-    box.reserve(static_cast<qsizetype>(length));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        box.append(static_cast<char>(length >> shift));
-    box.append("uuid", 4);
-    box.append(uuid, 16);
-    box.append(content);
-    return box;
-}
-
 // The photo metadata as the UUID boxes that JP2 readers look for: EXIF (a
 // TIFF structure), IPTC-IIM and XMP. They follow the code stream, which
 // OpenJPEG has finished with its own length, so nothing written is touched
@@ -128,11 +115,11 @@ void AppendMetadataBoxes(const EmbeddedMetadata& metadata, QIODevice& out, Devic
     static const char kXmpUuid[17] = "\xBE\x7A\xCF\xCB\x97\xA9\x42\xE8\x9C\x71\x99\x94\x91\xE3\xAF\xAC";
     QByteArray boxes;
     if (!metadata.exif.isEmpty())
-        boxes += UuidBox(kExifUuid, metadata.exif);
+        boxes += Jp2UuidBox(kExifUuid, metadata.exif);
     if (!metadata.iptc.isEmpty())
-        boxes += UuidBox(kIptcUuid, metadata.iptc);
+        boxes += Jp2UuidBox(kIptcUuid, metadata.iptc);
     if (!metadata.xmp.isEmpty())
-        boxes += UuidBox(kXmpUuid, metadata.xmp);
+        boxes += Jp2UuidBox(kXmpUuid, metadata.xmp);
     if (boxes.isEmpty())
         return;
     if (!out.seek(out.size()) || out.write(boxes) != boxes.size()) {
@@ -198,8 +185,13 @@ void WriteJp2(const QImage& image, int quality, const EmbeddedMetadata& metadata
     parameters.tcp_mct = 1;
     parameters.numresolution = ResolutionsFor(width, height);
 
+    // With a profile, the file is made in memory first: its header gets the
+    // profile before the file goes out (see Jp2Boxes.h).
+    QBuffer encoded;
+    if (!metadata.icc.isEmpty())
+        encoded.open(QIODevice::ReadWrite);
     Jp2Messages messages;
-    DeviceSink sink{&out, {}};
+    DeviceSink sink{metadata.icc.isEmpty() ? &out : &encoded, {}};
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_compress(OPJ_CODEC_JP2));
     if (!codec)
         throw EncodingFailed(messages, sink);
@@ -222,5 +214,12 @@ void WriteJp2(const QImage& image, int quality, const EmbeddedMetadata& metadata
     if (!opj_start_compress(codec.get(), jp2Image.get(), stream.get()) || !opj_encode(codec.get(), stream.get())
         || !opj_end_compress(codec.get(), stream.get()))
         throw EncodingFailed(messages, sink);
+    if (!metadata.icc.isEmpty()) {
+        const QByteArray file = Jp2WithIccProfile(encoded.data(), metadata.icc);
+        if (out.write(file) != file.size()) {
+            sink.failure = out.errorString();
+            throw EncodingFailed(messages, sink);
+        }
+    }
     AppendMetadataBoxes(metadata, out, sink);
 }

@@ -1,5 +1,7 @@
 #include "PhotoMetadata.h"
 
+#include "PhotoContainer.h"
+
 // exiv2 0.27 hands its images and streams over in std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -7,9 +9,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 
 struct TPhotoMetadata::Contents {
@@ -47,43 +49,95 @@ void PrepareExiv2()
     (void)prepared;
 }
 
-enum class TContainer { None, Jpeg, Png, Tiff };
-
-[[nodiscard]] TContainer ContainerOf(const QByteArray& bytes)
-{
-    const auto startsWith = [&bytes](const char* magic, qsizetype length) {
-        return bytes.size() >= length && std::memcmp(bytes.constData(), magic, static_cast<size_t>(length)) == 0;
-    };
-    if (startsWith("\xFF\xD8\xFF", 3))
-        return TContainer::Jpeg;
-    if (startsWith("\x89PNG\r\n\x1A\n", 8))
-        return TContainer::Png;
-    if (startsWith("II*\0", 4) || startsWith("MM\0*", 4))
-        return TContainer::Tiff;
-    return TContainer::None;
-}
-
 // exiv2's image of the container, reading straight from the bytes (a memory
 // stream over them, not a copy).
-[[nodiscard]] Exiv2::Image::AutoPtr OpenContainer(TContainer container, const QByteArray& bytes)
+[[nodiscard]] Exiv2::Image::AutoPtr OpenContainer(TPhotoContainer container, const QByteArray& bytes)
 {
     Exiv2::BasicIo::AutoPtr io(
         new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), static_cast<long>(bytes.size())));
     switch (container) {
-    case TContainer::Jpeg: return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io, false));
-    case TContainer::Png: return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io, false));
-    case TContainer::Tiff: return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io, false));
-    case TContainer::None: break;
+    case TPhotoContainer::Jpeg: return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io, false));
+    case TPhotoContainer::Png: return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io, false));
+    case TPhotoContainer::Tiff: return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io, false));
+    case TPhotoContainer::None: break;
     }
     return Exiv2::Image::AutoPtr();
 }
 
-[[nodiscard]] TOrientation OrientationOf(const Exiv2::ExifData& exif)
+// Everything exiv2 reads of the file; none when it gives up on the file.
+[[nodiscard]] std::shared_ptr<TPhotoMetadata::Contents> ReadWholeFile(TPhotoContainer container,
+                                                                      const QByteArray& bytes)
+{
+    try {
+        Exiv2::Image::AutoPtr image = OpenContainer(container, bytes);
+        image->readMetadata();
+        auto contents = std::make_shared<TPhotoMetadata::Contents>();
+        contents->exif = image->exifData();
+        if (image->byteOrder() == Exiv2::bigEndian)
+            contents->byteOrder = Exiv2::bigEndian;
+        contents->iptc = image->iptcData();
+        contents->xmp = image->xmpData();
+        if (image->iccProfileDefined()) {
+            const Exiv2::DataBuf* icc = image->iccProfile();
+            contents->icc = QByteArray(reinterpret_cast<const char*>(icc->pData_), static_cast<qsizetype>(icc->size_));
+        }
+        return contents;
+    } catch (...) {
+        // exiv2's own errors, and whatever else its parsers meet in a
+        // damaged file.
+        return nullptr;
+    }
+}
+
+// Moves one group of what exiv2 read into the metadata.
+void TakeGroup(TMetadataGroup group, TPhotoMetadata::Contents& read, TPhotoMetadata::Contents& contents)
+{
+    switch (group) {
+    case TMetadataGroup::Exif:
+        contents.exif = std::move(read.exif);
+        contents.byteOrder = read.byteOrder;
+        break;
+    case TMetadataGroup::Iptc: contents.iptc = std::move(read.iptc); break;
+    case TMetadataGroup::Xmp: contents.xmp = std::move(read.xmp); break;
+    case TMetadataGroup::Icc: contents.icc = std::move(read.icc); break;
+    }
+}
+
+// Each group read from a copy of the file that holds it alone: a damaged
+// group costs itself, and of a damaged EXIF block exiv2 still gives the
+// directories that parse.
+[[nodiscard]] std::shared_ptr<TPhotoMetadata::Contents> ReadGroupByGroup(TPhotoContainer container,
+                                                                         const QByteArray& bytes)
+{
+    auto contents = std::make_shared<TPhotoMetadata::Contents>();
+    for (const TMetadataGroup group : kMetadataGroups)
+        if (const std::optional<QByteArray> only = FileWithOnly(group, container, bytes))
+            if (const std::shared_ptr<TPhotoMetadata::Contents> read = ReadWholeFile(container, *only))
+                TakeGroup(group, *read, *contents);
+    return contents;
+}
+
+[[nodiscard]] std::optional<TOrientation> OrientationInTag(long value)
+{
+    if (value < 1 || value > 8)
+        return std::nullopt;
+    return OrientationFromTag(value);
+}
+
+// EXIF's orientation tag; where EXIF gives none (no tag, a value outside 1
+// to 8, or EXIF that could not be read), XMP's tiff:Orientation, which photo
+// managers keep beside it; upright when neither gives one.
+[[nodiscard]] TOrientation OrientationOf(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
 {
     const auto tag = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
-    if (tag == exif.end() || tag->count() == 0)
-        return TOrientation::TopLeft;
-    return OrientationFromTag(tag->toLong());
+    if (tag != exif.end() && tag->count() > 0)
+        if (const std::optional<TOrientation> orientation = OrientationInTag(tag->toLong()))
+            return *orientation;
+    const auto property = xmp.findKey(Exiv2::XmpKey("Xmp.tiff.Orientation"));
+    if (property != xmp.end() && property->count() > 0)
+        if (const std::optional<TOrientation> orientation = OrientationInTag(property->toLong()))
+            return *orientation;
+    return TOrientation::TopLeft;
 }
 
 // Runs one step of preparing the metadata; what fails is left out.
@@ -150,6 +204,25 @@ constexpr std::array kStorageTags = {
     return false;
 }
 
+// Whether exiv2 decoded the maker note into the entries of its maker's
+// groups. A note it cannot decode (an unknown maker's, or one that is not in
+// its maker's form) would be written as the block of bytes it is, with
+// whatever the camera keeps inside, its preview of the unmarked picture
+// included; a decoded note is written from its entries, previews left out.
+[[nodiscard]] bool MakerNoteDecoded(const Exiv2::ExifData& exif)
+{
+    return std::any_of(exif.begin(), exif.end(), [](const Exiv2::Exifdatum& tag) {
+        const std::string group = tag.groupName();
+        return group != "MakerNote" && Exiv2::ExifTags::isMakerGroup(group);
+    });
+}
+
+// The undecoded maker note, and what exiv2 noted of where it lay.
+[[nodiscard]] bool IsUndecodedMakerNote(const Exiv2::Exifdatum& tag)
+{
+    return tag.key() == "Exif.Photo.MakerNote" || tag.groupName() == "MakerNote";
+}
+
 [[nodiscard]] QByteArray ExifForCopy(const TPhotoMetadata::Contents& contents, int width, int height)
 {
     if (contents.exif.empty())
@@ -160,8 +233,11 @@ constexpr std::array kStorageTags = {
     // The thumbnail shows the unmarked picture: it never goes into a copy,
     // and neither do the previews that makers keep in their notes.
     Exiv2::ExifThumb(exif).erase();
-    for (auto tag = exif.begin(); tag != exif.end();)
-        tag = IsMakersPreview(*tag) ? exif.erase(tag) : std::next(tag);
+    const bool makerNoteDecoded = MakerNoteDecoded(exif);
+    for (auto tag = exif.begin(); tag != exif.end();) {
+        const bool leftOut = IsMakersPreview(*tag) || (!makerNoteDecoded && IsUndecodedMakerNote(*tag));
+        tag = leftOut ? exif.erase(tag) : std::next(tag);
+    }
     exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
     exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
     exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);
@@ -271,28 +347,20 @@ EmbeddedMetadata TPhotoMetadata::ForCopy(int width, int height) const
 
 TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes)
 {
-    const TContainer container = ContainerOf(fileBytes);
-    if (container == TContainer::None)
+    const TPhotoContainer container = PhotoContainerOf(fileBytes);
+    if (container == TPhotoContainer::None)
         return {};
     try {
         PrepareExiv2();
-        Exiv2::Image::AutoPtr image = OpenContainer(container, fileBytes);
-        image->readMetadata();
-        auto contents = std::make_shared<TPhotoMetadata::Contents>();
-        contents->exif = image->exifData();
-        if (image->byteOrder() == Exiv2::bigEndian)
-            contents->byteOrder = Exiv2::bigEndian;
-        contents->iptc = image->iptcData();
-        contents->xmp = image->xmpData();
-        if (image->iccProfileDefined()) {
-            const Exiv2::DataBuf* icc = image->iccProfile();
-            contents->icc = QByteArray(reinterpret_cast<const char*>(icc->pData_), static_cast<qsizetype>(icc->size_));
-        }
-        contents->orientation = OrientationOf(contents->exif);
+        // exiv2 gives up on a whole file when one of its metadata blocks is
+        // damaged; then the groups are read one by one.
+        std::shared_ptr<TPhotoMetadata::Contents> contents = ReadWholeFile(container, fileBytes);
+        if (!contents)
+            contents = ReadGroupByGroup(container, fileBytes);
+        contents->orientation = OrientationOf(contents->exif, contents->xmp);
         return TPhotoMetadata(std::move(contents));
     } catch (...) {
-        // exiv2's own errors, and whatever else its parsers meet in a
-        // damaged file: the picture is read without its metadata.
+        // Whatever else exiv2 meets: the picture is read without metadata.
         return {};
     }
 }

@@ -19,7 +19,8 @@ public:
     // EXIF, IPTC or XMP: the data about the photo and its maker.
     [[nodiscard]] bool HasPhotoData() const;
     [[nodiscard]] QByteArray Profile() const;
-    // The orientation tag of the file's EXIF; upright when there is none.
+    // The orientation tag of the file's EXIF; where EXIF gives none, XMP's
+    // tiff:Orientation; upright when neither does.
     [[nodiscard]] TOrientation Orientation() const;
 
     // The same file's colour profile alone: no EXIF, IPTC or XMP.
@@ -27,11 +28,13 @@ public:
 
     // The blocks for a copy of the photo that stands upright and is width x
     // height pixels. EXIF says orientation 1 and the copy's pixel
-    // dimensions, and has lost the original's thumbnail and the maker's
-    // previews; IPTC has lost its preview, XMP its thumbnails, and XMP's
-    // orientation and dimensions are the copy's too. The profile goes along
-    // when it describes RGB pixels, as the copy's are. Whatever of the
-    // metadata cannot be prepared is left out.
+    // dimensions, and has lost the original's thumbnail, the maker's
+    // previews and a maker note that exiv2 cannot decode (bytes that may
+    // hold anything, the camera's preview too); IPTC has lost its preview,
+    // XMP its thumbnails, and XMP's orientation and dimensions are the
+    // copy's too. The profile goes along when it describes RGB pixels, as
+    // the copy's are. Whatever of the metadata cannot be prepared is left
+    // out.
     [[nodiscard]] EmbeddedMetadata ForCopy(int width, int height) const;
 
     struct Contents; // exiv2's containers, in PhotoMetadata.cpp
@@ -46,5 +49,7 @@ private:
 
 // The metadata of a JPEG, PNG or TIFF file, given as the file's bytes (other
 // containers are not looked into). Damaged metadata gives what could be read
-// of it, or none.
+// of it: in a JPEG or PNG file a damaged block costs its own group alone
+// (EXIF, IPTC, XMP or the profile), and of EXIF only the tags that do not
+// parse.
 [[nodiscard]] TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes);

@@ -151,35 +151,51 @@ TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
         EXPECT_FALSE(HasGroup(tags, QString::fromLatin1(group))) << group << " left in the copy";
 }
 
-// "Replace image" keeps the file behind the picture, and with it the
-// metadata; "Paste new image" and "Clear images" leave no file behind it.
-TEST_F(PhotoData, OnlyAPictureAFileStandsBehindCarriesMetadata)
+// Only the picture of the loaded file carries its metadata. "Replace image"
+// keeps the file name, so "Save" writes beside that file, but the pasted
+// picture is not its photo: no EXIF, GPS position or profile of it goes
+// along. "Paste new image" and "Clear images" leave no file behind the
+// picture at all.
+TEST_F(PhotoData, OnlyThePictureOfTheLoadedFileCarriesItsMetadata)
 {
+    const QStringList photoGroups{QStringLiteral("IFD0"),   QStringLiteral("ExifIFD"), QStringLiteral("GPS"),
+                                  QStringLiteral("IPTC"),   QStringLiteral("XMP-dc"),  QStringLiteral("XMP-tiff"),
+                                  QStringLiteral("ICC_Profile")};
+    const auto expectNoPhotoData = [&photoGroups](const QJsonObject& tags, const char* after) {
+        for (const QString& group : photoGroups)
+            EXPECT_FALSE(HasGroup(tags, group)) << group.toStdString() << " after " << after;
+    };
     PutOnClipboard(SolidImage(20, 10, Qt::blue));
     MainWindow().PrepareMenu();
     ASSERT_TRUE(MainWindow().ReplaceImageItem->isEnabled());
     MainWindow().ReplaceImageItem->trigger();
+    ASSERT_EQ(MainWindow().CurrentFileName(), photo);
     MainWindow().SaveItem->trigger();
     const QJsonObject replaced = ExifToolTags(dir.filePath(QStringLiteral("photo[1].jpg")));
-    EXPECT_EQ(replaced[u"IFD0:Copyright"].toString(), kCopyright) << "after Replace image";
+    EXPECT_EQ(replaced[u"Composite:ImageSize"].toString(), QStringLiteral("20 10")) << "the replaced picture, saved";
+    expectNoPhotoData(replaced, "Replace image");
 
+    ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
+    MainWindow().PrepareMenu();
+    ASSERT_TRUE(MainWindow().PasteNewImageItem->isEnabled());
     MainWindow().PasteNewImageItem->trigger();
     ASSERT_EQ(MainWindow().CurrentFileName(), QStringLiteral("Clipboard image"));
     const QString pasted = dir.filePath(QStringLiteral("pasted.jpg"));
     SaveAs(pasted);
     ASSERT_TRUE(QFile::exists(pasted));
     const QJsonObject pastedTags = ExifToolTags(pasted);
-    for (const char* group : {"IFD0", "IPTC", "XMP-dc", "ICC_Profile"})
-        EXPECT_FALSE(HasGroup(pastedTags, QString::fromLatin1(group))) << group << " after Paste new image";
+    EXPECT_EQ(pastedTags[u"Composite:ImageSize"].toString(), QStringLiteral("20 10")) << "the pasted picture, saved";
+    expectNoPhotoData(pastedTags, "Paste new image");
 
     ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
     Key(Qt::Key_X);
     ASSERT_TRUE(MainWindow().CurrentFileName().isEmpty());
     MainWindow().CaptureWindowItem->trigger(); // something to save: the start picture is no bitmap
+    const QString captured = QStringLiteral("%1 %2").arg(Shown().width()).arg(Shown().height());
     const QString cleared = dir.filePath(QStringLiteral("cleared.png"));
     SaveAs(cleared);
     ASSERT_TRUE(QFile::exists(cleared));
     const QJsonObject clearedTags = ExifToolTags(cleared);
-    for (const char* group : {"IFD0", "IPTC", "XMP-dc", "ICC_Profile"})
-        EXPECT_FALSE(HasGroup(clearedTags, QString::fromLatin1(group))) << group << " after Clear images";
+    EXPECT_EQ(clearedTags[u"Composite:ImageSize"].toString(), captured) << "the captured view, saved";
+    expectNoPhotoData(clearedTags, "Clear images");
 }

@@ -11,6 +11,7 @@
 
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include <gtest/gtest.h>
 
@@ -75,10 +76,12 @@ TEST_P(MarkedCopy, CarriesThePhotoDataUprightAndWithoutTheUnmarkedThumbnail)
     const QJsonObject tags = ExifToolTags(copy);
     ASSERT_FALSE(tags.isEmpty()) << "exiftool reads the copy";
 
-    // JPEG and PNG carry the profile; OpenJPEG cannot write one into JP2.
-    const bool profileCarried = QByteArray(c.format) != "jp2";
+    EXPECT_EQ(tags[u"Composite:ImageSize"].toString(), QStringLiteral("48 72"));
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
-              profileCarried ? FileBytes(TestData(QStringLiteral("photo/profile.icc"))) : QByteArray());
+              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
+    if (QByteArray(c.format) == "jp2") {
+        EXPECT_EQ(tags[u"Jpeg2000:ColorSpecMethod"].toInt(), 2) << "the profile in the header's colour specification";
+    }
 
     if (c.keepPhotoData) {
         EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
@@ -143,42 +146,114 @@ TEST(MarkedCopy, AProfileForAnotherColourSpaceIsLeftOut)
     }
 }
 
+// How much of a damaged photo's EXIF parses.
+enum class ExifLeft { None, AllButGps, All };
+
 struct DamagedCase {
-    const char* fixture;
-    bool iptcReadable; // the damage leaves IPTC and XMP readable
-    const char* format;
+    const char* fixture; // under tests/data/photo: the photo with one block damaged
+    const char* format;  // the copy's extension
+    ExifLeft exif;
+    bool profileLeft;
 
     friend void PrintTo(const DamagedCase& c, std::ostream* out) { *out << c.fixture << " to " << c.format; }
 };
 
-class DamagedExif : public ::testing::TestWithParam<DamagedCase> {};
+class DamagedMetadata : public ::testing::TestWithParam<DamagedCase> {};
 
-// What exiv2 cannot read is simply absent; the picture loads and saves.
-TEST_P(DamagedExif, StillLoadsAndStillSaves)
+// A damaged block costs what of it does not parse and nothing else: the
+// photo loads upright (by XMP's orientation where EXIF cannot give it), and
+// its copy keeps the other groups and whatever of the damaged one parsed.
+TEST_P(DamagedMetadata, CostsOnlyWhatDoesNotParse)
 {
     const DamagedCase& c = GetParam();
     const QString fixture = TestData(QStringLiteral("photo/") + QString::fromLatin1(c.fixture));
     TPhoto photo;
     ASSERT_NO_THROW(photo = LoadPhoto(fixture));
-    // The orientation tag is lost with the directory that held it.
-    ASSERT_EQ(photo.bitmap->Image().size(), QSize(96, 64));
-    EXPECT_LE(MaxChannelDifference(photo.bitmap->Image(), ReadWithQt(fixture)), 3) << "the photo's own pixels";
+    ASSERT_EQ(photo.bitmap->Image().size(), QSize(64, 96)) << "stood upright";
+    // Stored lying on its left side: a quarter turn clockwise stands it up.
+    const QImage upright = ReadWithQt(fixture).transformed(QTransform().rotate(90));
+    EXPECT_LE(MaxChannelDifference(photo.bitmap->Image(), upright), 3) << "the photo's own pixels, upright";
     QTemporaryDir dir;
     QString copy;
     ASSERT_NO_THROW(copy = SavePhoto(*photo.bitmap, photo.metadata,
                                      dir.filePath(QStringLiteral("copy.") + QString::fromLatin1(c.format)),
                                      QStringLiteral(".bmp")));
-    EXPECT_EQ(ReadWithQt(copy).size(), QSize(96, 64));
+    EXPECT_EQ(ReadWithQt(copy).size(), QSize(64, 96));
+
     const QJsonObject tags = ExifToolTags(copy);
-    EXPECT_EQ(tags[u"IPTC:By-line"].toString(), c.iptcReadable ? QStringLiteral("Jane Roe") : QString());
+    EXPECT_EQ(tags[u"Composite:ImageSize"].toString(), QStringLiteral("64 96"));
+    EXPECT_EQ(tags[u"IPTC:By-line"].toString(), QStringLiteral("Jane Roe"));
+    EXPECT_EQ(tags[u"IPTC:CopyrightNotice"].toString(), kCopyright);
+    EXPECT_EQ(tags[u"XMP-dc:Rights"].toString(), kCopyright);
+    EXPECT_EQ(tags[u"XMP-tiff:Orientation"].toInt(), 1) << "the copy stands upright";
+    if (c.profileLeft) {
+        EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
+                  FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
+    } else {
+        EXPECT_FALSE(HasGroup(tags, QStringLiteral("ICC_Profile")));
+    }
+    if (c.exif == ExifLeft::None) {
+        EXPECT_FALSE(HasGroup(tags, QStringLiteral("IFD0"))) << "nothing of the EXIF parses";
+    } else {
+        EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
+        EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), kCopyright);
+        EXPECT_EQ(tags[u"ExifIFD:DateTimeOriginal"].toString(), QStringLiteral("2021:06:15 10:30:00"));
+        EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 1);
+        EXPECT_EQ(HasGroup(tags, QStringLiteral("GPS")), c.exif == ExifLeft::All) << "the GPS directory";
+    }
     ExpectNoOldThumbnail(copy, tags);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedExif,
-                         ::testing::Values(DamagedCase{"exif-bad-offset.jpg", false, "jpg"},
-                                           DamagedCase{"exif-bad-offset.jpg", false, "png"},
-                                           DamagedCase{"exif-bad-count.jpg", true, "jpg"},
-                                           DamagedCase{"exif-bad-count.jpg", true, "png"}));
+INSTANTIATE_TEST_SUITE_P(Fixtures, DamagedMetadata,
+                         ::testing::Values(DamagedCase{"exif-bad-offset.jpg", "jpg", ExifLeft::None, true},
+                                           DamagedCase{"exif-bad-offset.jpg", "png", ExifLeft::None, true},
+                                           DamagedCase{"exif-bad-offset.png", "jpg", ExifLeft::None, true},
+                                           DamagedCase{"exif-bad-count.jpg", "jpg", ExifLeft::None, true},
+                                           DamagedCase{"exif-bad-gps-offset.jpg", "jpg", ExifLeft::AllButGps, true},
+                                           DamagedCase{"icc-bad-size.jpg", "jpg", ExifLeft::All, false}));
+
+struct MakerNoteCase {
+    const char* fixture;  // under tests/data/photo, with maker-preview.jpg inside its maker note
+    const char* make;
+    bool decodable;       // exiv2 decodes the note: its other entries stay
+
+    friend void PrintTo(const MakerNoteCase& c, std::ostream* out) { *out << c.fixture; }
+};
+
+class MakerNote : public ::testing::TestWithParam<MakerNoteCase> {};
+
+// The camera's preview of the unmarked photo never goes into a marked copy:
+// neither inside a maker note that exiv2 cannot decode (the note goes) nor
+// as an entry of one it decodes (the entry goes).
+TEST_P(MakerNote, NoCopyCarriesTheCamerasPreview)
+{
+    const MakerNoteCase& c = GetParam();
+    const QString fixture = QStringLiteral("photo/") + QString::fromLatin1(c.fixture);
+    const QByteArray preview = FileBytes(TestData(QStringLiteral("photo/maker-preview.jpg")));
+    ASSERT_FALSE(preview.isEmpty());
+    ASSERT_TRUE(FileBytes(TestData(fixture)).contains(preview)) << "the fixture's note holds the preview";
+    const TPhoto photo = MarkedPhoto(fixture, {48, 72});
+    QTemporaryDir dir;
+    for (const char* ext : {"jpg", "png"}) {
+        const QString copy = SavePhoto(*photo.bitmap, photo.metadata,
+                                       dir.filePath(QStringLiteral("copy.") + QString::fromLatin1(ext)),
+                                       QStringLiteral(".bmp"));
+        const QJsonObject tags = ExifToolTags(copy);
+        EXPECT_EQ(tags[u"IFD0:Make"].toString(), QString::fromLatin1(c.make)) << ext;
+        EXPECT_EQ(tags[u"ExifIFD:DateTimeOriginal"].toString(), QStringLiteral("2021:06:15 10:30:00")) << ext;
+        EXPECT_FALSE(FileBytes(copy).contains(preview)) << ext;
+        EXPECT_FALSE(FileBytes(copy).contains("QUILLO")) << ext << ": the undecodable note's own header";
+        if (c.decodable) {
+            EXPECT_EQ(tags[u"Olympus:Quality"].toInt(), 2) << ext << ": the note's other entries";
+            EXPECT_FALSE(tags.contains(u"Olympus:ThumbnailImage")) << ext;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, MakerNote,
+                         ::testing::Values(MakerNoteCase{"makernote-unknown-maker.jpg", "Quillo", false},
+                                           MakerNoteCase{"makernote-unreadable.jpg", "Canon", false},
+                                           MakerNoteCase{"makernote-olympus-thumbnail.jpg", "OLYMPUS CORPORATION", true}));
 
 TEST(PhotoMetadata, ProfileOnlyKeepsNothingButTheProfile)
 {

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Makes the photo fixtures of this folder (run it here). Needs ImageMagick,
-# exiftool and python3. Every file is made from the pictures drawn below.
+# exiftool, exiv2 and python3. Every file is made from the pictures drawn below.
 set -e
 cd "$(dirname "$0")"
 png() { # output, then convert's input and operations
@@ -78,3 +78,58 @@ printf '\377\377\377\000' | dd of=exif-bad-offset.jpg bs=1 seek=$((at + 10)) con
 cp photo.jpg exif-bad-count.jpg
 at=$(exif_at exif-bad-count.jpg)
 printf '\377\377' | dd of=exif-bad-count.jpg bs=1 seek=$((at + 14)) conv=notrunc status=none
+
+# The same damage to a PNG's eXIf chunk (its CRC made right again, so that
+# only the EXIF is damaged); the PNG keeps IPTC, XMP and the profile in
+# chunks of their own.
+convert photo.jpg -strip -depth 8 -type TrueColor -define png:exclude-chunk=date,time,gAMA,cHRM,bKGD \
+  PNG24:exif-bad-offset.png
+exiftool -q -q -overwrite_original -tagsFromFile photo.jpg -all:all '-ICC_Profile<=profile.icc' exif-bad-offset.png
+python3 - exif-bad-offset.png <<'PYTHON'
+import struct, sys, zlib
+name = sys.argv[1]
+data = bytearray(open(name, "rb").read())
+at = data.find(b"eXIf") - 4
+length = struct.unpack(">I", data[at:at + 4])[0]
+data[at + 12:at + 16] = b"\xff\xff\xff\x00"
+data[at + 8 + length:at + 12 + length] = struct.pack(">I", zlib.crc32(data[at + 4:at + 8 + length]))
+open(name, "wb").write(data)
+PYTHON
+
+# A bad offset one directory down: the GPS directory placed beyond the end
+# of the segment, while the first directory and the Exif directory are sound.
+cp photo.jpg exif-bad-gps-offset.jpg
+python3 - exif-bad-gps-offset.jpg <<'PYTHON'
+import struct, sys
+name = sys.argv[1]
+data = bytearray(open(name, "rb").read())
+tiff = data.find(b"Exif\0\0") + 6
+order = ">" if data[tiff:tiff + 2] == b"MM" else "<"
+first = tiff + struct.unpack(order + "I", data[tiff + 4:tiff + 8])[0]
+for entry in range(struct.unpack(order + "H", data[first:first + 2])[0]):
+    at = first + 2 + 12 * entry
+    if struct.unpack(order + "H", data[at:at + 2])[0] == 0x8825:  # the GPS directory's offset
+        data[at + 8:at + 12] = b"\xff\xff\xff\x00"
+open(name, "wb").write(data)
+PYTHON
+
+# A damaged colour profile: its header declares a size it does not have.
+cp photo.jpg icc-bad-size.jpg
+at=$(grep -obUaP 'ICC_PROFILE\x00' icc-bad-size.jpg | head -1 | cut -d: -f1)
+printf '\000\000\011\231' | dd of=icc-bad-size.jpg bs=1 seek=$((at + 14)) conv=notrunc status=none
+
+# Maker notes with the camera's own preview inside (a picture of its own,
+# maker-preview.jpg). exiv2 cannot decode the note of an unknown maker, nor
+# a note of a maker it knows that is not in that maker's form; it decodes
+# an Olympus note, whose entries include a thumbnail.
+convert -size 20x15 xc:lime -quality 90 -strip maker-preview.jpg
+{ printf 'QUILLO\0\0'; cat maker-preview.jpg; } >maker-note.bin
+cp photo.jpg makernote-unknown-maker.jpg
+exiftool -q -overwrite_original '-MakerNotes<=maker-note.bin' makernote-unknown-maker.jpg
+cp photo.jpg makernote-unreadable.jpg
+exiftool -q -overwrite_original -Make=Canon '-MakerNotes<=maker-note.bin' makernote-unreadable.jpg
+rm maker-note.bin
+cp photo.jpg makernote-olympus-thumbnail.jpg
+exiv2 -M'set Exif.Image.Make OLYMPUS CORPORATION' -M'set Exif.Olympus.Quality Short 2' \
+  -M"set Exif.Olympus.ThumbnailImage Undefined $(od -An -tu1 -v maker-preview.jpg | tr -s ' \n' '  ')" \
+  makernote-olympus-thumbnail.jpg
