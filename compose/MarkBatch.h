@@ -2,8 +2,8 @@
 // Marked copies of many files on a bounded pool of worker threads: at most one
 // picture in flight per worker, so memory stays bounded whatever the number
 // of files. A file that fails is reported with its reason and the batch goes
-// on; a copy that this program marked before is passed over unless the job
-// marks such copies again. Cancelling begins no further file; the files in
+// on; a file marked before (a copy that this program marked, or a file that
+// has one beside it) is passed over unless the job marks such files again. Cancelling begins no further file; the files in
 // flight are finished, so every copy written is whole.
 
 #include "MarkedCopy.h"

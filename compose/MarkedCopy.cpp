@@ -4,6 +4,7 @@
 #include "picture/formats/FormatTable.h"
 #include "picture/io/MarkRecord.h"
 #include "picture/io/photo.h"
+#include "picture/io/saving_claim.h"
 #include "picture/io/saving_names.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
@@ -23,10 +24,27 @@ QString MarkedCopyExtension(const QString& fileName)
     return ExtensionInTheCaseOf(kCopyExtension, ext);
 }
 
+bool HasMarkedCopyBeside(const QString& fileName)
+{
+    const QString name = QFileInfo(fileName).fileName();
+    const TNumberedNames copies = NumberedNamesBeside(fileName, MarkedCopyExtension(fileName));
+    for (qint64 n = copies.first;; ++n) {
+        const QString copy = NumberedName(copies.stem, n, copies.ext);
+        if (!NameTaken(copy))
+            return false;
+        const std::optional<TMarkRecord> record = MarkRecordOfFile(copy);
+        if (record && record->source == name)
+            return true;
+    }
+}
+
 std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
 {
+    // Whether it has a copy is known before the file is read.
+    if (!job.markAgain && HasMarkedCopyBeside(fileName))
+        return std::nullopt;
     const QByteArray bytes = ReadWholeFile(fileName);
-    if (!job.markCopiesAgain && MarkRecordOf(bytes))
+    if (!job.markAgain && MarkRecordOf(bytes))
         return std::nullopt;
     TPhoto photo = LoadPhoto(fileName, bytes);
     TBitmap& bitmap = *photo.bitmap;

@@ -17,9 +17,10 @@ struct TMarkJob {
     TMarkSettings mark;
     TPlacement placement;
     bool keepPhotoData = true; // false: the copy carries only the colour profile
-    // Whether files that are copies this program marked (by the record in
-    // their XMP) are marked again; else they are passed over.
-    bool markCopiesAgain = false;
+    // Whether files marked before are marked again: the copies that this
+    // program marked (by the record in their XMP), and the files that have
+    // such a copy beside them. Else they are passed over.
+    bool markAgain = false;
 };
 
 // The extension, with its dot, of a marked copy of fileName: the file's own
@@ -30,10 +31,15 @@ struct TMarkJob {
 // extension is.
 [[nodiscard]] QString MarkedCopyExtension(const QString& fileName);
 
+// Whether the file has a copy that this program marked from it beside it,
+// among its numbered names ("name[1].ext", "name[2].ext", ... while they are
+// taken), by the copies' records.
+[[nodiscard]] bool HasMarkedCopyBeside(const QString& fileName);
+
 // Marks the file and writes the copy, "name[1].ext" or the first free
-// number after it, and returns the name written; nothing when the file is
-// itself a copy that this program marked and the job does not mark those
-// again. Throws EPictureError with the reason when the file cannot be read,
+// number after it, and returns the name written; nothing when the file was
+// marked before (it is a copy that this program marked, or has one beside
+// it) and the job does not mark such files again. Throws EPictureError with the reason when the file cannot be read,
 // when the placement puts the mark beside the picture, or when the copy
 // cannot be written; nothing of a copy is left behind then.
 std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job);

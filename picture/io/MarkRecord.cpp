@@ -2,6 +2,8 @@
 
 #include "Exiv2Setup.h"
 
+#include <QFile>
+
 // exiv2 0.27 hands its images and streams over in std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -21,26 +23,49 @@ const std::string kMarkedBy = kPrefix + "MarkedBy";
 const std::string kMarkedFrom = kPrefix + "MarkedFrom";
 constexpr const char* kProgram = "Tarvik quillopix+ " QPX_VERSION;
 
-// exiv2's image of the file, reading straight from its bytes, for the
-// containers that copies are written in (and TIFF); null for any other.
-[[nodiscard]] Exiv2::Image::AutoPtr OpenContainer(const QByteArray& bytes)
+// The containers that copies are written in (and TIFF), by their first bytes.
+enum class TContainer { None, Jpeg, Png, Tiff, Jp2 };
+
+[[nodiscard]] TContainer ContainerOf(const QByteArray& head)
 {
-    const auto startsWith = [&bytes](const char* magic, std::size_t length) {
-        return static_cast<std::size_t>(bytes.size()) >= length && std::memcmp(bytes.constData(), magic, length) == 0;
-    };
-    const auto io = [&bytes] {
-        return Exiv2::BasicIo::AutoPtr(
-            new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte*>(bytes.constData()), static_cast<long>(bytes.size())));
+    const auto startsWith = [&head](const char* magic, std::size_t length) {
+        return static_cast<std::size_t>(head.size()) >= length && std::memcmp(head.constData(), magic, length) == 0;
     };
     if (startsWith("\xFF\xD8\xFF", 3))
-        return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io(), false));
+        return TContainer::Jpeg;
     if (startsWith("\x89PNG\r\n\x1A\n", 8))
-        return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io(), false));
+        return TContainer::Png;
     if (startsWith("II*\0", 4) || startsWith("MM\0*", 4))
-        return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io(), false));
+        return TContainer::Tiff;
     if (startsWith("\0\0\0\x0CjP  \r\n\x87\n", 12))
-        return Exiv2::Image::AutoPtr(new Exiv2::Jp2Image(io(), false));
+        return TContainer::Jp2;
+    return TContainer::None;
+}
+
+// exiv2's image of the container over the stream; null for none.
+[[nodiscard]] Exiv2::Image::AutoPtr OpenContainer(TContainer container, Exiv2::BasicIo::AutoPtr io)
+{
+    switch (container) {
+    case TContainer::Jpeg: return Exiv2::Image::AutoPtr(new Exiv2::JpegImage(io, false));
+    case TContainer::Png: return Exiv2::Image::AutoPtr(new Exiv2::PngImage(io, false));
+    case TContainer::Tiff: return Exiv2::Image::AutoPtr(new Exiv2::TiffImage(io, false));
+    case TContainer::Jp2: return Exiv2::Image::AutoPtr(new Exiv2::Jp2Image(io, false));
+    case TContainer::None: break;
+    }
     return Exiv2::Image::AutoPtr();
+}
+
+// The record in the image's XMP.
+[[nodiscard]] std::optional<TMarkRecord> RecordIn(Exiv2::Image& image)
+{
+    PrepareExiv2();
+    image.readMetadata();
+    const Exiv2::XmpData& xmp = image.xmpData();
+    const auto by = xmp.findKey(Exiv2::XmpKey(kMarkedBy));
+    if (by == xmp.end())
+        return std::nullopt;
+    const auto from = xmp.findKey(Exiv2::XmpKey(kMarkedFrom));
+    return TMarkRecord{from == xmp.end() ? QString() : QString::fromStdString(from->toString())};
 }
 } // namespace
 
@@ -65,19 +90,33 @@ QByteArray XmpWithMarkRecord(const QByteArray& xmpPacket, const TMarkRecord& rec
 std::optional<TMarkRecord> MarkRecordOf(const QByteArray& fileBytes)
 {
     try {
-        Exiv2::Image::AutoPtr image = OpenContainer(fileBytes);
-        if (!image.get())
+        const TContainer container = ContainerOf(fileBytes.left(12));
+        if (container == TContainer::None)
             return std::nullopt;
-        PrepareExiv2();
-        image->readMetadata();
-        const Exiv2::XmpData& xmp = image->xmpData();
-        const auto by = xmp.findKey(Exiv2::XmpKey(kMarkedBy));
-        if (by == xmp.end())
-            return std::nullopt;
-        const auto from = xmp.findKey(Exiv2::XmpKey(kMarkedFrom));
-        return TMarkRecord{from == xmp.end() ? QString() : QString::fromStdString(from->toString())};
+        Exiv2::Image::AutoPtr image = OpenContainer(
+            container, Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(reinterpret_cast<const Exiv2::byte*>(fileBytes.constData()),
+                                                                static_cast<long>(fileBytes.size()))));
+        return RecordIn(*image);
     } catch (...) {
         // A file whose metadata cannot be read carries no record that counts.
+        return std::nullopt;
+    }
+}
+
+std::optional<TMarkRecord> MarkRecordOfFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const TContainer container = ContainerOf(file.read(12));
+    file.close();
+    if (container == TContainer::None)
+        return std::nullopt;
+    try {
+        Exiv2::Image::AutoPtr image = OpenContainer(
+            container, Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(QFile::encodeName(fileName).toStdString())));
+        return RecordIn(*image);
+    } catch (...) {
         return std::nullopt;
     }
 }

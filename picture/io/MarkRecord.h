@@ -22,3 +22,6 @@ struct TMarkRecord {
 // The record in a file's XMP, given the file's bytes: JPEG, PNG, TIFF and
 // JPEG 2000 are looked into. Nothing when the file holds none.
 [[nodiscard]] std::optional<TMarkRecord> MarkRecordOf(const QByteArray& fileBytes);
+// The same of a file by its name, reading no more of it than its metadata;
+// nothing when it cannot be read.
+[[nodiscard]] std::optional<TMarkRecord> MarkRecordOfFile(const QString& fileName);

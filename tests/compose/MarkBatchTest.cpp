@@ -93,7 +93,7 @@ TEST(MarkBatch, CancelledInTheMiddleLeavesOnlyWholeCopies)
     EXPECT_EQ(onDisk, expected);
 }
 
-TEST(MarkBatch, PassesOverTheCopiesOfAnEarlierBatchAndSaysSo)
+TEST(MarkBatch, PassesOverWhatAnEarlierBatchMarkedAndSaysSo)
 {
     QTemporaryDir dir;
     const QStringList originals = Photos(dir, 3);
@@ -116,9 +116,8 @@ TEST(MarkBatch, PassesOverTheCopiesOfAnEarlierBatchAndSaysSo)
     ASSERT_EQ(outcomes.size(), 6u);
     for (const TBatchOutcome& o : outcomes) {
         EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
-        const bool isCopy = o.file.contains(QStringLiteral("[1]"));
-        EXPECT_EQ(o.alreadyMarked, isCopy) << o.file.toStdString();
-        EXPECT_EQ(o.copy.isEmpty(), isCopy) << o.file.toStdString();
+        EXPECT_TRUE(o.alreadyMarked) << o.file.toStdString() << ": the copies and the files they came from";
+        EXPECT_TRUE(o.copy.isEmpty()) << o.file.toStdString();
     }
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 9) << "a second copy of each original only";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6) << "nothing was written";
 }

@@ -114,6 +114,7 @@ TEST(MarkedCopy, CarriesThePhotosDataOrWithoutKeepingItOnlyItsProfile)
     EXPECT_EQ(kept[u"ExifIFD:ExifImageHeight"].toInt(), 96);
 
     job.keepPhotoData = false;
+    job.markAgain = true; // the photo has its first copy now
     const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
     ASSERT_FALSE(stripped.isEmpty());
     EXPECT_EQ(ExifToolBinary(stripped, QStringLiteral("ICC_Profile:ICC_Profile")),
@@ -147,7 +148,7 @@ TEST(MarkedCopy, AFileThatFailsLeavesNothingBehind)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"damaged.png", "photo.png"}));
 }
 
-TEST(MarkedCopy, OfACopyMarkedBeforeIsPassedOverUnlessMarkedAgain)
+TEST(MarkedCopy, OfAFileMarkedBeforeIsPassedOverUnlessMarkedAgain)
 {
     QTemporaryDir dir;
     const QString original = dir.filePath(QStringLiteral("photo.jpg"));
@@ -158,14 +159,28 @@ TEST(MarkedCopy, OfACopyMarkedBeforeIsPassedOverUnlessMarkedAgain)
     ASSERT_EQ(WriteMarkedCopy(original, job), copy);
     const QByteArray copyBytes = FileBytes(copy);
 
-    EXPECT_EQ(WriteMarkedCopy(copy, job), std::nullopt);
+    EXPECT_EQ(WriteMarkedCopy(copy, job), std::nullopt) << "the copy itself";
+    EXPECT_EQ(WriteMarkedCopy(original, job), std::nullopt) << "the file it was made from";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"photo.jpg", "photo[1].jpg"}));
     EXPECT_EQ(FileBytes(copy), copyBytes);
 
-    job.markCopiesAgain = true;
+    job.markAgain = true;
     EXPECT_EQ(WriteMarkedCopy(copy, job), dir.filePath(QStringLiteral("photo[1][1].jpg")));
-    EXPECT_EQ(WriteMarkedCopy(original, job), dir.filePath(QStringLiteral("photo[2].jpg")))
-        << "an original is marked whatever the job says of copies";
+    EXPECT_EQ(WriteMarkedCopy(original, job), dir.filePath(QStringLiteral("photo[2].jpg")));
+}
+
+TEST(MarkedCopy, OfAFileIsNotPassedOverForACopyOfAnotherFileUnderItsNumberedNames)
+{
+    QTemporaryDir dir;
+    // A TIFF and a PNG of one name both have PNG copies, photo[n].png.
+    const QString png = dir.filePath(QStringLiteral("photo.png"));
+    const QString tiff = dir.filePath(QStringLiteral("photo.tif"));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/upright.png")), png));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.tif")), tiff));
+    ASSERT_EQ(WriteMarkedCopy(png, RedBlockInTheCorner()), dir.filePath(QStringLiteral("photo[1].png")));
+    EXPECT_EQ(WriteMarkedCopy(tiff, RedBlockInTheCorner()), dir.filePath(QStringLiteral("photo[2].png")));
+    EXPECT_EQ(WriteMarkedCopy(tiff, RedBlockInTheCorner()), std::nullopt);
+    EXPECT_EQ(WriteMarkedCopy(png, RedBlockInTheCorner()), std::nullopt);
 }
 
 TEST(MarkedCopy, OfAFormatWithoutMetadataIsAPngThatCarriesItsRecord)
