@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 
 namespace {
 constexpr int kPhotos = 30;
@@ -33,9 +34,11 @@ protected:
     }
 
     // Starts marking the folder two pictures at a time and waits until the
-    // first copy is reported.
-    void StartAndWaitForTheFirstCopy()
+    // first copy is reported, or with stopHere until it holds.
+    void StartAndWaitForTheFirstCopy(const std::function<bool()>& stopHere = {})
     {
+        out.clear();
+        err.clear();
         process.setProcessEnvironment(WithoutDisplay());
         process.start(QStringLiteral(QPX_QUILLOPIX),
                       {QStringLiteral("--mark"), Mark(), QStringLiteral("--jobs"), QStringLiteral("2"), Folder()});
@@ -43,7 +46,7 @@ protected:
         ASSERT_TRUE(WaitUntil(
             [&] {
                 out += QString::fromLocal8Bit(process.readAllStandardOutput());
-                return out.contains(u'\n') || process.state() == QProcess::NotRunning;
+                return (stopHere ? stopHere() : out.contains(u'\n')) || process.state() == QProcess::NotRunning;
             },
             120000));
         ASSERT_EQ(process.state(), QProcess::Running) << "the run ended before it could be stopped";
@@ -94,6 +97,7 @@ struct StopCase {
     int exitCode;
     const char* says;
 };
+void PrintTo(const StopCase& c, std::ostream* out) { *out << c.name; }
 
 class StopSignal : public StoppedRun, public testing::WithParamInterface<StopCase> {};
 } // namespace
@@ -126,11 +130,23 @@ INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
 
 TEST_F(StoppedRun, AKillLeavesNoEmptyOrTemporaryFileThatLooksLikeACopy)
 {
-    StartAndWaitForTheFirstCopy();
-    process.kill();
-    Finish();
-    const QSet<QString> onDisk = NewEntriesAllWholeCopies();
-    for (const QString& copy : Reported())
-        EXPECT_TRUE(onDisk.contains(copy)) << copy.toStdString() << " was reported but is gone";
-    EXPECT_LT(onDisk.size(), kPhotos) << "killed in the middle";
+    // Killed the moment anything new shows in the folder that was not
+    // reported, or else after the third copy. Twice: the second run marks
+    // what the first left.
+    for (int round = 0; round < 2; ++round) {
+        const QStringList before = Entries();
+        StartAndWaitForTheFirstCopy([&] {
+            const QSet<QString> reported = Reported();
+            for (const QString& name : Entries())
+                if (!before.contains(name) && !reported.contains(InFolder(name)))
+                    return true;
+            return reported.size() >= 3;
+        });
+        process.kill();
+        Finish();
+        const QSet<QString> onDisk = NewEntriesAllWholeCopies();
+        for (const QString& copy : Reported())
+            EXPECT_TRUE(onDisk.contains(copy)) << copy.toStdString() << " was reported but is gone";
+        EXPECT_LT(onDisk.size(), kPhotos) << "killed in the middle";
+    }
 }
