@@ -92,7 +92,8 @@ private:
 
 // Waits until the batch has finished; a stop signal meanwhile cancels it
 // and is returned, and a second one is let through.
-[[nodiscard]] int WaitForTheBatch(TMarkBatch& batch, const TBatchEnd& end, TStopSignals* stop, std::FILE* err)
+[[nodiscard]] int WaitForTheBatch(TMarkBatch& batch, const TBatchEnd& end, TStopSignals* stop, std::FILE* err,
+                                  bool showProgress)
 {
     int stoppedBy = 0;
     const bool watchSignals = stop && stop->Fd() >= 0;
@@ -107,7 +108,9 @@ private:
             if (stoppedBy == 0)
                 continue;
             batch.Cancel();
-            Print(err, QStringLiteral("\r\033[Kquillopix: stopping: finishing the pictures in progress "
+            if (showProgress)
+                Print(err, QStringLiteral("\r\033[K"));
+            Print(err, QStringLiteral("quillopix: stopping: finishing the pictures in progress "
                                       "(once more to stop at once)\n"));
             stop->LetThrough();
         }
@@ -178,7 +181,7 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
                 Print(err, ProgressBar(done, files.size()));
         },
         [&end] { end.Signal(); });
-    tally.stoppedBy = WaitForTheBatch(batch, end, stop, err);
+    tally.stoppedBy = WaitForTheBatch(batch, end, stop, err, showProgress);
     tally.notBegun = files.size() - done;
     if (showProgress)
         Print(err, QStringLiteral("\r\033[K"));
