@@ -39,22 +39,31 @@ namespace {
                           : QStringLiteral("about %1 s left").arg(seconds);
 }
 
-// The summary: how many were marked, each failure, and the placement as
-// command-line options.
+// The summary: how many were marked, how many were passed over as marked
+// before (copies, and files that have one), each failure, and the placement
+// as command-line options.
 [[nodiscard]] QString Summary(const std::vector<TBatchOutcome>& outcomes, qsizetype count, bool cancelled,
                               const TMarkJob& job)
 {
     qsizetype marked = 0;
+    qsizetype alreadyMarked = 0;
     QStringList failures;
     for (const TBatchOutcome& outcome : outcomes) {
-        if (outcome.error.isEmpty())
+        if (outcome.alreadyMarked)
+            ++alreadyMarked;
+        else if (outcome.error.isEmpty())
             ++marked;
         else
             failures << QStringLiteral("%1: %2").arg(outcome.file, outcome.error);
     }
     QString text = QStringLiteral("Marked %1 of %2 files").arg(marked).arg(count);
+    QStringList notes;
+    if (alreadyMarked > 0)
+        notes << QStringLiteral("%1 already marked passed over").arg(alreadyMarked);
     if (cancelled)
-        text += QStringLiteral(" (cancelled)");
+        notes << QStringLiteral("cancelled");
+    if (!notes.isEmpty())
+        text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
     text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")

@@ -2,9 +2,26 @@
 
 #include <optional>
 
+#ifndef QPX_VERSION
+#define QPX_VERSION "unknown"
+#endif
+
 namespace {
 // Options that take a value, and the switches.
-enum class TOption : std::uint8_t { Mark, Anchor, Margin, Size, Opacity, Key, Jobs, SoftKey, StripMetadata, Help };
+enum class TOption : std::uint8_t {
+    Mark,
+    Anchor,
+    Margin,
+    Size,
+    Opacity,
+    Key,
+    Jobs,
+    SoftKey,
+    StripMetadata,
+    Again,
+    Help,
+    Version,
+};
 
 struct TOptionName {
     const char* name;
@@ -17,8 +34,9 @@ constexpr TOptionName kOptions[] = {
     {"--margin", TOption::Margin, true},   {"--size", TOption::Size, true},
     {"--opacity", TOption::Opacity, true}, {"--key", TOption::Key, true},
     {"--jobs", TOption::Jobs, true},       {"--soft-key", TOption::SoftKey, false},
-    {"--strip-metadata", TOption::StripMetadata, false}, {"--help", TOption::Help, false},
-    {"-h", TOption::Help, false},
+    {"--strip-metadata", TOption::StripMetadata, false}, {"--again", TOption::Again, false},
+    {"--help", TOption::Help, false},      {"-h", TOption::Help, false},
+    {"--version", TOption::Version, false},
 };
 
 [[nodiscard]] const TOptionName* FindOption(const QString& name)
@@ -125,7 +143,9 @@ constexpr TOptionName kOptions[] = {
         return bad("a whole number from 1 to 256");
     case TOption::SoftKey:
     case TOption::StripMetadata:
-    case TOption::Help: break;
+    case TOption::Again:
+    case TOption::Help:
+    case TOption::Version: break;
     }
     return {};
 }
@@ -135,6 +155,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     TCommandLine line;
     bool help = false;
+    bool version = false;
     QStringList markOnly; // options given that only a batch takes
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -155,19 +176,24 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             line.error = QStringLiteral("unknown option %1").arg(name);
             return line;
         }
-        if (option->option == TOption::Help) {
-            help = true;
+        if (!option->takesValue && equals >= 0) {
+            line.mode = TStartMode::BadUsage;
+            line.error = QStringLiteral("%1 takes no value").arg(name);
+            return line;
+        }
+        if (option->option == TOption::Help || option->option == TOption::Version) {
+            (option->option == TOption::Help ? help : version) = true;
             continue;
         }
         if (option->option != TOption::Mark)
             markOnly << name;
-        if (option->option == TOption::SoftKey || option->option == TOption::StripMetadata) {
-            if (equals >= 0) {
-                line.mode = TStartMode::BadUsage;
-                line.error = QStringLiteral("%1 takes no value").arg(name);
-                return line;
+        if (!option->takesValue) {
+            switch (option->option) {
+            case TOption::SoftKey: line.options.softKey = true; break;
+            case TOption::StripMetadata: line.options.stripMetadata = true; break;
+            case TOption::Again: line.options.again = true; break;
+            default: break;
             }
-            (option->option == TOption::SoftKey ? line.options.softKey : line.options.stripMetadata) = true;
             continue;
         }
         QString value;
@@ -188,6 +214,10 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (help) {
         line.mode = TStartMode::Help;
+        return line;
+    }
+    if (version) {
+        line.mode = TStartMode::Version;
         return line;
     }
     if (line.options.mark.isEmpty()) {
@@ -222,14 +252,19 @@ QString UsageText()
         "Usage: quillopix [FILE|FOLDER...]\n"
         "       quillopix --mark MARK [options] FILE|FOLDER...\n"
         "\n"
-        "Without --mark, the program opens its window with the files, or the pictures\n"
-        "of the first folder, in its file list, as if they had been dropped.\n"
+        "Without --mark, the program opens its window with every picture among the\n"
+        "files and in the folders in its file list, and says which files it left out.\n"
         "\n"
-        "With --mark, every file (and every picture in each folder) gets the mark,\n"
-        "at full size and upright, in a copy beside it under the first free numbered\n"
-        "name: photo.jpg gives photo[1].jpg. A file keeps its format when it can be\n"
-        "written, else the copy is PNG. The original is never changed. One line per\n"
-        "file goes to standard output, original → copy; errors go to standard error.\n"
+        "With --mark, every picture file given (and every picture in each folder) gets\n"
+        "the mark, at full size and upright, in a copy beside it under the first free\n"
+        "numbered name: photo.jpg gives photo[1].jpg. A JPEG, PNG or JPEG 2000 file\n"
+        "keeps its format, any other picture's copy is PNG. The original is never\n"
+        "changed, and no file is ever written over. Every copy records in its XMP\n"
+        "that it was marked and from which file; such copies, and the files they were\n"
+        "made from, are passed over, so a second run over a folder marks only what is\n"
+        "new. One line per file goes to standard output, original → copy; errors go\n"
+        "to standard error, and a closing line there counts what was marked, what\n"
+        "failed and what was passed over.\n"
         "\n"
         "Options:\n"
         "  --mark MARK          the mark's picture file\n"
@@ -247,9 +282,20 @@ QString UsageText()
         "                       none, or this colour (default auto; a mark with its own\n"
         "                       transparency needs no key)\n"
         "  --soft-key           fade out colours near the key and clean the edges\n"
-        "  --strip-metadata     keep only the colour profile, no EXIF, IPTC or XMP\n"
+        "  --strip-metadata     keep only the colour profile: none of the photo's EXIF,\n"
+        "                       IPTC or XMP (the copy's own record stays)\n"
+        "  --again              mark what was marked before too: the copies, and the\n"
+        "                       files they were made from\n"
         "  --jobs N             pictures marked at once (default one per core)\n"
         "  -h, --help           this text\n"
+        "  --version            the program's version\n"
         "\n"
-        "Exit status: 0 when every file was marked, 1 when any failed, 2 on bad usage.\n");
+        "Exit status: 0 when every picture was marked or passed over, 1 when any\n"
+        "failed or a file given is not a picture, 2 on bad usage, 130 after Ctrl+C\n"
+        "and 143 after SIGTERM (the pictures in progress are finished first).\n");
+}
+
+QString VersionText()
+{
+    return QStringLiteral("quillopix " QPX_VERSION "\n");
 }

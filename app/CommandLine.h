@@ -1,7 +1,7 @@
 #pragma once
 // The program's command line: without arguments the desktop program; with
-// files or folders the desktop program with them in its file list, as if they
-// had been dropped; with --mark a batch that marks them without any window.
+// files or folders the desktop program with the pictures among them in its
+// file list; with --mark a batch that marks them without any window.
 
 #include "compose/Placement.h"
 
@@ -13,8 +13,9 @@
 #include <optional>
 
 enum class TStartMode : std::uint8_t {
-    Window,   // the desktop program, with the inputs (if any) as a drop
+    Window,   // the desktop program, with the pictures among the inputs (if any)
     Help,     // print the usage and exit
+    Version,  // print the version and exit
     Mark,     // mark the inputs without a window
     BadUsage, // print the error and exit with 2
 };
@@ -39,6 +40,7 @@ struct TMarkOptions {
     QRgb keyColour = 0;
     bool softKey = false;
     bool stripMetadata = false;
+    bool again = false; // mark what was marked before too: copies, and the files they came from
     int jobs = 0; // pictures in flight at once; 0: one per core
 };
 
@@ -59,3 +61,6 @@ struct TCommandLine {
 
 // The text --help prints.
 [[nodiscard]] QString UsageText();
+
+// The line --version prints: "quillopix 1.0.0".
+[[nodiscard]] QString VersionText();

@@ -2,6 +2,8 @@
 #include "MainWindow.h"
 
 #include "FileList.h"
+#include "GivenFiles.h"
+#include "gui/MessageService.h"
 #include "picture/io/photo.h"
 
 #include <QApplication>
@@ -68,6 +70,23 @@ void TMainWindow::DropFiles(QStringList names)
     UndoStore.Clear();
     if (first)
         LoadPictureFile(*first);
+}
+
+void TMainWindow::OpenGivenFiles(const TGivenFiles& given)
+{
+    readAhead_.Cancel();
+    const std::optional<QString> first = files_.Take(given.pictures);
+    UndoStore.Clear();
+    if (first)
+        LoadPictureFile(*first);
+    const QString notPictures = given.notPictures.join(u'\n');
+    if (given.pictures.isEmpty() && given.notPictures.isEmpty())
+        messages_.ShowNotice(QStringLiteral("The folders given hold no picture that this program reads."));
+    else if (given.pictures.isEmpty())
+        messages_.ShowNotice(QStringLiteral("None of the files given is a picture that this program reads:\n") +
+                             notPictures);
+    else if (!given.notPictures.isEmpty())
+        messages_.ShowNotice(QStringLiteral("Left out, not pictures that this program reads:\n") + notPictures);
 }
 
 void TMainWindow::LoadPictureFile(QString fileName)

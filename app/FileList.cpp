@@ -64,6 +64,15 @@ std::optional<QString> TFileList::Drop(const QStringList& dropped)
     return names_.at(index_);
 }
 
+std::optional<QString> TFileList::Take(const QStringList& pictures)
+{
+    names_ = pictures;
+    index_ = 0;
+    if (names_.isEmpty())
+        return std::nullopt; // the name on show and the status text stay
+    return names_.at(index_);
+}
+
 std::optional<QString> TFileList::Step(int key, Qt::KeyboardModifiers modifiers)
 {
     if (names_.size() < 2 || (modifiers & Qt::ControlModifier))

@@ -52,6 +52,10 @@ public:
     // loaded, or nothing when no name was taken.
     [[nodiscard]] std::optional<QString> Drop(const QStringList& dropped);
 
+    // The files named on the command line, pictures all (see GivenFiles.h):
+    // taken as a drop takes its names, but every one of them.
+    [[nodiscard]] std::optional<QString> Take(const QStringList& pictures);
+
     // Page Down, Page Up, Home and End step through a list of two or more
     // names unless Ctrl is held; Home and End step even onto the entry on
     // show. Returns the entry to load, or nothing when the key does not step.

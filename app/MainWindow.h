@@ -28,6 +28,7 @@ class QMenu;
 class QStatusBar;
 class TMarkWindow;
 class IMessageService;
+struct TGivenFiles;
 
 using QStringList = QStringList;
 
@@ -109,6 +110,11 @@ public:
     // File list and navigation.
     // The drop handler: the dropped names, in the drop's order.
     void DropFiles(QStringList names);
+    // The files and folders named on the command line: every picture among
+    // them in the file list, the first one loaded. A notice names the files
+    // given that are not pictures the program reads, and says so when none
+    // could be taken.
+    void OpenGivenFiles(const TGivenFiles& given);
     // The name is taken by value: a drop must not pull it from under the load.
     void LoadPictureFile(QString fileName);
     void StepThroughFiles(int key, Qt::KeyboardModifiers shift);
@@ -180,6 +186,9 @@ private:
     // leads to (default ".bmp"), after showing the name written; asks first
     // when that is another name and a file of it exists.
     void SaveUnder(const QString& fileName);
+    // "Save" beside the loaded file: the first free numbered name shown, then
+    // claimed; the user hears of another name when that one was taken.
+    void SaveNumberedCopy(const QString& loadedFile);
     // What a saved copy carries of the picture's metadata: all of it, or with
     // "Keep photo data" off only the colour profile.
     [[nodiscard]] TPhotoMetadata MetadataForCopies() const;

@@ -1,30 +1,21 @@
 #include "MarkFilesRun.h"
 
-#include "FileList.h"
+#include "GivenFiles.h"
+#include "StopSignals.h"
 #include "compose/MarkBatch.h"
 #include "picture/io/loading_alpha.h"
 #include "picture/model/Error.h"
 
-#include <QFileInfo>
 #include <QThread>
 
+#include <csignal>
+#include <cstdint>
+
+#include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
-#include <vector>
 
 namespace {
-// The files to mark: inputs as given, folders replaced by their pictures.
-[[nodiscard]] QStringList FilesOf(const QStringList& inputs)
-{
-    QStringList files;
-    for (const QString& input : inputs) {
-        if (IsFolder(input))
-            ScanFolder(QFileInfo(input).absoluteFilePath(), files);
-        else
-            files << QFileInfo(input).absoluteFilePath();
-    }
-    return files;
-}
-
 // The key the options ask for. A mark file with an alpha channel says itself
 // which of its pixels show: it has no key unless one is named.
 [[nodiscard]] TMarkKey KeyOf(const TMarkOptions& options, const QImage& mark, bool fileHasAlpha)
@@ -50,9 +41,89 @@ void Print(std::FILE* stream, const QString& text)
     const int filled = count > 0 ? static_cast<int>(done * kWidth / count) : kWidth;
     return QStringLiteral("\r[%1%2] %3/%4").arg(QString(filled, u'#'), QString(kWidth - filled, u'-')).arg(done).arg(count);
 }
+
+// What became of the files, for the closing line.
+struct TTally {
+    qsizetype marked = 0;
+    qsizetype failed = 0;
+    qsizetype notPictures = 0;   // in the folders, passed over
+    qsizetype alreadyMarked = 0; // copies marked before, and files that have one: passed over
+    qsizetype notBegun = 0;      // left when a signal stopped the run
+    int stoppedBy = 0;           // the signal, or 0
+};
+
+// "12 marked, 1 failed, 3 not pictures passed over, 5 already marked passed
+// over (--again marks them)", and what a signal left.
+[[nodiscard]] QString ClosingLine(const TTally& tally)
+{
+    QString line = QStringLiteral("%1 marked, %2 failed").arg(tally.marked).arg(tally.failed);
+    if (tally.notPictures > 0)
+        line += tally.notPictures == 1 ? QStringLiteral(", 1 not a picture passed over")
+                                       : QStringLiteral(", %1 not pictures passed over").arg(tally.notPictures);
+    if (tally.alreadyMarked > 0)
+        line += QStringLiteral(", %1 already marked passed over (--again marks them)").arg(tally.alreadyMarked);
+    if (tally.stoppedBy != 0)
+        line += QStringLiteral(", %1 not begun: stopped by %2")
+                    .arg(tally.notBegun)
+                    .arg(tally.stoppedBy == SIGINT ? QStringLiteral("Ctrl+C") : QStringLiteral("SIGTERM"));
+    return line + u'\n';
+}
+
+// A descriptor that becomes readable when the batch has finished.
+class TBatchEnd {
+public:
+    TBatchEnd() : fd_(::eventfd(0, EFD_CLOEXEC)) {}
+    ~TBatchEnd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TBatchEnd(const TBatchEnd&) = delete;
+    TBatchEnd& operator=(const TBatchEnd&) = delete;
+
+    [[nodiscard]] int Fd() const { return fd_; }
+    void Signal() const
+    {
+        const std::uint64_t one = 1;
+        (void)!::write(fd_, &one, sizeof one);
+    }
+
+private:
+    int fd_;
+};
+
+// Waits until the batch has finished; a stop signal meanwhile cancels it
+// and is returned, and a second one is let through.
+[[nodiscard]] int WaitForTheBatch(TMarkBatch& batch, const TBatchEnd& end, TStopSignals* stop, std::FILE* err,
+                                  bool showProgress)
+{
+    int stoppedBy = 0;
+    const bool watchSignals = stop && stop->Fd() >= 0;
+    while (end.Fd() >= 0) {
+        pollfd fds[2] = {{end.Fd(), POLLIN, 0}, {watchSignals ? stop->Fd() : -1, POLLIN, 0}};
+        if (::poll(fds, 2, -1) < 0)
+            continue; // interrupted
+        if (fds[0].revents != 0)
+            break;
+        if (fds[1].revents != 0 && stoppedBy == 0) {
+            stoppedBy = stop->Take();
+            if (stoppedBy == 0)
+                continue;
+            batch.Cancel();
+            if (showProgress)
+                Print(err, QStringLiteral("\r\033[K"));
+            Print(err, QStringLiteral("quillopix: stopping: finishing the pictures in progress "
+                                      "(once more to stop at once)\n"));
+            stop->LetThrough();
+        }
+    }
+    batch.Wait();
+    return stoppedBy;
+}
 } // namespace
 
-TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, std::FILE* out, std::FILE* err)
+TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, std::FILE* out, std::FILE* err,
+                       TStopSignals* stop)
 {
     TMarkJob job;
     try {
@@ -77,33 +148,52 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
                                      options.sizePercent / 100}
                         : PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
     job.keepPhotoData = !options.stripMetadata;
+    job.markAgain = options.again;
 
-    const QStringList files = FilesOf(inputs);
+    const TGivenFiles given = PicturesOf(inputs);
+    TTally tally;
+    tally.notPictures = given.passedOver;
+    for (const QString& name : given.notPictures) {
+        ++tally.failed;
+        Print(err, QStringLiteral("quillopix: %1: not a picture file that this program reads\n").arg(name));
+    }
+    const QStringList& files = given.pictures;
     if (files.isEmpty()) {
         Print(err, QStringLiteral("quillopix: no picture files to mark\n"));
+        Print(err, ClosingLine(tally));
         return TMarkExit::SomeFailed;
     }
     const bool showProgress = ::isatty(::fileno(err)) != 0;
     const int workers = options.jobs > 0 ? options.jobs : QThread::idealThreadCount();
 
     qsizetype done = 0;
-    qsizetype failed = 0;
-    TMarkBatch batch(files, job, workers, [&](const TBatchOutcome& outcome) {
-        // One call at a time: the batch reports under its own lock.
-        ++done;
-        if (showProgress)
-            Print(err, QStringLiteral("\r\033[K"));
-        if (outcome.error.isEmpty()) {
-            Print(out, QStringLiteral("%1 → %2\n").arg(outcome.file, outcome.copy));
-        } else {
-            ++failed;
-            Print(err, QStringLiteral("quillopix: %1: %2\n").arg(outcome.file, outcome.error));
-        }
-        if (showProgress)
-            Print(err, ProgressBar(done, files.size()));
-    });
-    batch.Wait();
+    const TBatchEnd end;
+    TMarkBatch batch(
+        files, job, workers,
+        [&](const TBatchOutcome& outcome) {
+            // One call at a time: the batch reports under its own lock.
+            ++done;
+            if (showProgress)
+                Print(err, QStringLiteral("\r\033[K"));
+            if (outcome.alreadyMarked) {
+                ++tally.alreadyMarked;
+            } else if (outcome.error.isEmpty()) {
+                ++tally.marked;
+                Print(out, QStringLiteral("%1 → %2\n").arg(outcome.file, outcome.copy));
+            } else {
+                ++tally.failed;
+                Print(err, QStringLiteral("quillopix: %1: %2\n").arg(outcome.file, outcome.error));
+            }
+            if (showProgress)
+                Print(err, ProgressBar(done, files.size()));
+        },
+        [&end] { end.Signal(); });
+    tally.stoppedBy = WaitForTheBatch(batch, end, stop, err, showProgress);
+    tally.notBegun = files.size() - done;
     if (showProgress)
         Print(err, QStringLiteral("\r\033[K"));
-    return failed == 0 ? TMarkExit::AllMarked : TMarkExit::SomeFailed;
+    Print(err, ClosingLine(tally));
+    if (tally.stoppedBy != 0)
+        return tally.stoppedBy == SIGINT ? TMarkExit::Interrupted : TMarkExit::Terminated;
+    return tally.failed == 0 ? TMarkExit::AllMarked : TMarkExit::SomeFailed;
 }

@@ -1,7 +1,10 @@
 // "Save" and "Save As...": the picture written in the format that the name's
 // extension names, after a message box that shows the name written, with the
 // metadata of the photo it stands for; and "Keep photo data", which decides
-// how much of that metadata.
+// how much of that metadata. "Save" writes a numbered copy beside the loaded
+// file and claims its name as the batches do: never over another file, and
+// under the next free number when the name shown was taken while its box was
+// open, which the user is then told.
 #include "MainWindow.h"
 
 #include "MessageBoxes.h"
@@ -49,13 +52,27 @@ TPhotoMetadata TMainWindow::MetadataForCopies() const
 // turns with every click, also one that reaches a busy window.
 void TMainWindow::ToggleKeepPhotoData() { }
 
+void TMainWindow::SaveNumberedCopy(const QString& loadedFile)
+{
+    const TBitmap& picture = View->Picture().Bitmap();
+    TNumberedNames names = SaveCopyNames(loadedFile, kDefaultSaveExt);
+    names.first = FirstFreeNumber(names);
+    const QString shown = NumberedName(names.stem, names.first, names.ext);
+    messages_.ShowMessage(shown);
+    const QString written =
+        SavePhotoCopy(picture, MetadataForCopies(), names, TMarkRecord{QFileInfo(loadedFile).fileName()});
+    if (written != shown)
+        messages_.ShowMessage(
+            QStringLiteral("%1 was taken in the meantime.\nThe picture was saved as:\n%2").arg(shown, written));
+}
+
 void TMainWindow::Save()
 {
     if (View->Picture().Bitmap().Empty())
         return;
     if (QFileInfo(CurrentFileName()).isFile()) {
         // Never the loaded file itself: the first free numbered name beside it.
-        SaveUnder(NumberedFileName(CurrentFileName()));
+        SaveNumberedCopy(CurrentFileName());
         return;
     }
     SaveAsItem->trigger();

@@ -1,12 +1,13 @@
 #include "CommandLine.h"
+#include "GivenFiles.h"
+#include "MainWindow.h"
 #include "MarkFilesRun.h"
 #include "Program.h"
 #include "StartPlatform.h"
-#include "MainWindow.h"
+#include "StopSignals.h"
 #include "picture/model/PixelMemory.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QIcon>
 
@@ -30,13 +31,16 @@ void QtCriticalMessagesOnly(QtMsgType type, const QMessageLogContext&, const QSt
         std::fprintf(stderr, "quillopix: %s\n", message.toLocal8Bit().constData());
 }
 
-// Marks files without a window and without a display.
+// Marks files without a window and without a display. Ctrl+C and SIGTERM
+// are taken over before any thread starts, so that every thread leaves
+// them to the batch.
 [[nodiscard]] int MarkFiles(int argc, char* argv[], const TCommandLine& line)
 {
+    TStopSignals stop;
     qInstallMessageHandler(QtCriticalMessagesOnly);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    return static_cast<int>(RunMarkFiles(line.options, line.inputs, stdout, stderr));
+    return static_cast<int>(RunMarkFiles(line.options, line.inputs, stdout, stderr, &stop));
 }
 } // namespace
 
@@ -51,6 +55,9 @@ int main(int argc, char* argv[])
     switch (line.mode) {
     case TStartMode::Help:
         std::fputs(UsageText().toLocal8Bit().constData(), stdout);
+        return 0;
+    case TStartMode::Version:
+        std::fputs(VersionText().toLocal8Bit().constData(), stdout);
         return 0;
     case TStartMode::BadUsage:
         std::fprintf(stderr, "quillopix: %s\nTry 'quillopix --help'.\n", line.error.toLocal8Bit().constData());
@@ -71,13 +78,9 @@ int main(int argc, char* argv[])
 
     TProgram program;
     program.MainWindow().show();
-    // Files given on the command line (a file manager's "Open with") are
-    // taken as a drop of them.
-    if (!line.inputs.isEmpty()) {
-        QStringList names;
-        for (const QString& input : line.inputs)
-            names << QFileInfo(input).absoluteFilePath();
-        program.MainWindow().DropFiles(names);
-    }
+    // Files given on the command line (a file manager's "Open with"): every
+    // picture among them, of any kind the program reads, in the file list.
+    if (!line.inputs.isEmpty())
+        program.MainWindow().OpenGivenFiles(PicturesOf(line.inputs));
     return QApplication::exec();
 }

@@ -36,7 +36,10 @@ void TMarkBatch::Work()
             break;
         TBatchOutcome outcome{index, files_[index], {}, {}};
         try {
-            outcome.copy = WriteMarkedCopy(outcome.file, job_);
+            if (const std::optional<QString> copy = WriteMarkedCopy(outcome.file, job_))
+                outcome.copy = *copy;
+            else
+                outcome.alreadyMarked = true;
         } catch (const EPictureError& e) {
             outcome.error = e.Message();
         } catch (const std::bad_alloc&) {

@@ -2,8 +2,9 @@
 // Marked copies of many files on a bounded pool of worker threads: at most one
 // picture in flight per worker, so memory stays bounded whatever the number
 // of files. A file that fails is reported with its reason and the batch goes
-// on. Cancelling begins no further file; the files in flight are finished, so
-// every copy written is whole.
+// on; a file marked before (a copy that this program marked, or a file that
+// has one beside it) is passed over unless the job marks such files again. Cancelling begins no further file; the files in
+// flight are finished, so every copy written is whole.
 
 #include "MarkedCopy.h"
 
@@ -18,8 +19,9 @@
 struct TBatchOutcome {
     qsizetype index = 0; // the file's position in the batch's list
     QString file;
-    QString copy;  // the name written; empty when the file failed
+    QString copy;  // the name written; empty when the file failed or was passed over
     QString error; // why it failed
+    bool alreadyMarked = false; // passed over: a copy this program marked
 };
 
 class TMarkBatch {

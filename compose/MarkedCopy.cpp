@@ -2,47 +2,51 @@
 
 #include "MarkPlacement.h"
 #include "picture/formats/FormatTable.h"
+#include "picture/io/MarkRecord.h"
 #include "picture/io/photo.h"
+#include "picture/io/saving_claim.h"
+#include "picture/io/saving_names.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
 const QString kCopyExtension = QStringLiteral(".png");
-
-// Claims the first free "stem[n]ext" by creating it, empty, so that no other
-// batch worker or program takes the same name before the copy is written
-// over it.
-[[nodiscard]] QString ClaimNumberedName(const QString& stem, const QString& ext)
-{
-    for (qint64 n = 1;; ++n) {
-        const QString candidate = stem + QStringLiteral("[%1]%2").arg(n).arg(ext);
-        if (QFileInfo::exists(candidate))
-            continue;
-        QFile claim(candidate);
-        if (claim.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            return candidate;
-        if (QFileInfo::exists(candidate))
-            continue; // taken between the look and the claim
-        throw EFOpenError(QStringLiteral("Cannot create file \"%1\". %2").arg(candidate, claim.errorString()));
-    }
-}
 } // namespace
 
 QString MarkedCopyExtension(const QString& fileName)
 {
-    const QString ext = ExtractFileExt(fileName).mid(1);
+    const QString ext = ExtractFileExt(fileName);
     for (const PictureFormat& format : PictureFormats())
-        if (format.writer && format.extensions.contains(ext, Qt::CaseInsensitive))
-            return QLatin1Char('.') + format.writer->extension;
-    return kCopyExtension;
+        if (format.writer && format.writer->carriesMetadata && format.extensions.contains(ext.mid(1), Qt::CaseInsensitive))
+            return ExtensionInTheCaseOf(QLatin1Char('.') + format.writer->extension, ext);
+    return ExtensionInTheCaseOf(kCopyExtension, ext);
 }
 
-QString WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
+bool HasMarkedCopyBeside(const QString& fileName)
 {
-    TPhoto photo = LoadPhoto(fileName);
+    const QString name = QFileInfo(fileName).fileName();
+    const TNumberedNames copies = NumberedNamesBeside(fileName, MarkedCopyExtension(fileName));
+    for (qint64 n = copies.first;; ++n) {
+        const QString copy = NumberedName(copies.stem, n, copies.ext);
+        if (!NameTaken(copy))
+            return false;
+        const std::optional<TMarkRecord> record = MarkRecordOfFile(copy);
+        if (record && record->source == name)
+            return true;
+    }
+}
+
+std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
+{
+    // Whether it has a copy is known before the file is read.
+    if (!job.markAgain && HasMarkedCopyBeside(fileName))
+        return std::nullopt;
+    const QByteArray bytes = ReadWholeFile(fileName);
+    if (!job.markAgain && MarkRecordOf(bytes))
+        return std::nullopt;
+    TPhoto photo = LoadPhoto(fileName, bytes);
     TBitmap& bitmap = *photo.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
@@ -50,14 +54,7 @@ QString WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
         throw EPictureError(QStringLiteral("The mark does not lie over the picture."));
     bitmap.SetImage(ComposedPicture(bitmap.Image(), job.mark, target));
 
-    const QString ext = MarkedCopyExtension(fileName);
-    const QString stem = fileName.left(fileName.size() - ExtractFileExt(fileName).size());
-    const QString copy = ClaimNumberedName(stem, ext);
-    try {
-        const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();
-        return SavePhoto(bitmap, metadata, copy, ext);
-    } catch (...) {
-        QFile::remove(copy);
-        throw;
-    }
+    const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();
+    return SavePhotoCopy(bitmap, metadata, NumberedNamesBeside(fileName, MarkedCopyExtension(fileName)),
+                         TMarkRecord{QFileInfo(fileName).fileName()});
 }

@@ -1,29 +1,45 @@
 #pragma once
 // One file of a batch: the photo read upright with its metadata, the mark
 // laid at its placement at the photo's full size, and the copy written beside
-// the original under the first free numbered name. The original is never
-// written. Widget-free and safe on worker threads: each call works on its own
-// picture, and a name is claimed on the disk before it is written.
+// the original under the first free numbered name, which it claims only when
+// the whole copy is written (see picture/io/saving_claim.h). The original is
+// never written, and neither is any other file. Widget-free and safe on
+// worker threads, and beside other programs writing into the same folder.
 
 #include "Compositor.h"
 #include "Placement.h"
 
 #include <QString>
 
+#include <optional>
+
 struct TMarkJob {
     TMarkSettings mark;
     TPlacement placement;
     bool keepPhotoData = true; // false: the copy carries only the colour profile
+    // Whether files marked before are marked again: the copies that this
+    // program marked (by the record in their XMP), and the files that have
+    // such a copy beside them. Else they are passed over.
+    bool markAgain = false;
 };
 
 // The extension, with its dot, of a marked copy of fileName: the file's own
-// format's when the program writes that format (".jpeg" gives ".jpg"), else
-// ".png".
+// when the program writes that format with its metadata (".JPG" stays
+// ".JPG"), the extension of that format when the file names it otherwise
+// (".jpeg" gives ".jpg"), else ".png", which carries the copy's record too
+// (a bitmap, a GIF, a Targa or a TIFF). Written in capitals when the file's
+// extension is.
 [[nodiscard]] QString MarkedCopyExtension(const QString& fileName);
 
+// Whether the file has a copy that this program marked from it beside it,
+// among its numbered names ("name[1].ext", "name[2].ext", ... while they are
+// taken), by the copies' records.
+[[nodiscard]] bool HasMarkedCopyBeside(const QString& fileName);
+
 // Marks the file and writes the copy, "name[1].ext" or the first free
-// number after it; returns the name written. Throws EPictureError with the
-// reason when the file cannot be read, when the placement puts the mark
-// beside the picture, or when the copy cannot be written; nothing of a copy
-// is left behind then.
-QString WriteMarkedCopy(const QString& fileName, const TMarkJob& job);
+// number after it, and returns the name written; nothing when the file was
+// marked before (it is a copy that this program marked, or has one beside
+// it) and the job does not mark such files again. Throws EPictureError with the reason when the file cannot be read,
+// when the placement puts the mark beside the picture, or when the copy
+// cannot be written; nothing of a copy is left behind then.
+std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job);

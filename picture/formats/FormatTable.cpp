@@ -145,6 +145,18 @@ AlphaReader AlphaReaderForExtension(QStringView extension)
     return nullptr;
 }
 
+bool ReadableExtension(QStringView extension)
+{
+    if (extension.isEmpty())
+        return false;
+    for (const PictureFormat& format : PictureFormats())
+        if (format.create)
+            for (const QString& e : format.extensions)
+                if (extension.compare(e, Qt::CaseInsensitive) == 0)
+                    return true;
+    return false;
+}
+
 const FormatWriter* WriterForExtension(QStringView extension)
 {
     for (const FormatWriter& w : WritableFormats())

@@ -53,6 +53,10 @@ struct PictureFormat {
 // The alpha reader for an extension without the dot, in any case, or null.
 [[nodiscard]] AlphaReader AlphaReaderForExtension(QStringView extension);
 
+// Whether an extension without the dot, in any case, names a kind of
+// picture that the program can read: one with a reader behind it.
+[[nodiscard]] bool ReadableExtension(QStringView extension);
+
 // The writer for a lower-case extension without the dot ("jpg"), or null.
 [[nodiscard]] const FormatWriter* WriterForExtension(QStringView extension);
 

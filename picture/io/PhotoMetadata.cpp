@@ -1,6 +1,7 @@
 #include "PhotoMetadata.h"
 
 #include "PhotoContainer.h"
+#include "Exiv2Setup.h"
 
 // exiv2 0.27 hands its images and streams over in std::auto_ptr.
 #pragma GCC diagnostic push
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -24,30 +24,6 @@ struct TPhotoMetadata::Contents {
 };
 
 namespace {
-
-// exiv2 keeps two things for the whole process: the message level of its log,
-// which would otherwise print every complaint about a damaged file on the
-// standard error, and the XMP toolkit, whose start is not safe to race and
-// whose namespace registry needs a lock when files are read on several
-// threads. Both are set once, on first use, for every caller.
-void LockXmpToolkit(void* data, bool lock)
-{
-    auto* mutex = static_cast<std::mutex*>(data);
-    if (lock)
-        mutex->lock();
-    else
-        mutex->unlock();
-}
-
-void PrepareExiv2()
-{
-    static std::mutex xmpToolkitLock;
-    static const bool prepared = [] {
-        Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
-        return Exiv2::XmpParser::initialize(&LockXmpToolkit, &xmpToolkitLock);
-    }();
-    (void)prepared;
-}
 
 // exiv2's image of the container, reading straight from the bytes (a memory
 // stream over them, not a copy).

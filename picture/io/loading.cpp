@@ -88,7 +88,11 @@ std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName)
 
 TPhoto LoadPhoto(const QString& fileName, TBitmapRules rules)
 {
-    const QByteArray bytes = ReadWholeFile(fileName);
+    return LoadPhoto(fileName, ReadWholeFile(fileName), rules);
+}
+
+TPhoto LoadPhoto(const QString& fileName, const QByteArray& bytes, TBitmapRules rules)
+{
     TPhoto photo;
     {
         const std::unique_ptr<TGraphic> graphic = ReadGraphicFromBytes(fileName, bytes);

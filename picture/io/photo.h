@@ -3,7 +3,9 @@
 // a file read into an upright bitmap together with its metadata, and a
 // bitmap written with the metadata it should carry.
 
+#include "MarkRecord.h"
 #include "PhotoMetadata.h"
+#include "saving_claim.h"
 #include "picture/model/Bitmap.h"
 
 #include <QString>
@@ -25,6 +27,9 @@ enum class TBitmapRules : std::uint8_t { LoadBitmapFromFile, GraphicToBitmap };
 // does when the picture cannot be read; metadata that cannot be read is
 // simply absent.
 [[nodiscard]] TPhoto LoadPhoto(const QString& fileName, TBitmapRules rules = TBitmapRules::LoadBitmapFromFile);
+// The same from the file's bytes, read already; the name selects the reader.
+[[nodiscard]] TPhoto LoadPhoto(const QString& fileName, const QByteArray& bytes,
+                               TBitmapRules rules = TBitmapRules::LoadBitmapFromFile);
 
 // Writes the picture as SaveGraphicByExtension does, and with it the
 // metadata prepared for the copy (see TPhotoMetadata::ForCopy) where the
@@ -34,3 +39,12 @@ enum class TBitmapRules : std::uint8_t { LoadBitmapFromFile, GraphicToBitmap };
 // metadata.
 QString SavePhoto(const TGraphic& picture, const TPhotoMetadata& metadata, const QString& fileName,
                   const QString& defaultExt);
+
+// Writes a copy of the picture under the first free name of the series
+// (WriteNumberedFile: never over another file, and whole or not at all), in
+// the format that the series' extension names, which must be a writable
+// one. It carries the metadata as SavePhoto writes it, and where the format
+// carries metadata the record of where it came from in its XMP, with no
+// other metadata too. Returns the name written.
+QString SavePhotoCopy(const TGraphic& picture, const TPhotoMetadata& metadata, const TNumberedNames& names,
+                      const TMarkRecord& record);

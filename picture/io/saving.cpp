@@ -1,11 +1,13 @@
 #include "saving.h"
 
+#include "MarkRecord.h"
 #include "photo.h"
 #include "saving_file.h"
 #include "saving_names.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/model/Bitmap.h"
 #include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 
 #include <QIODevice>
 
@@ -23,42 +25,66 @@ namespace {
     return *holder;
 }
 
-void SaveWith(const FormatWriter& writer, const TGraphic& graphic, const TPhotoMetadata& metadata,
-              const QString& fileName)
+// Where a save puts the file that its writer fills: over the name, or under
+// a claimed numbered one. Returns the name written.
+using FilePlacing = std::function<QString(const std::function<void(QIODevice&)>& write)>;
+
+QString SaveWith(const FormatWriter& writer, const TGraphic& graphic, const TPhotoMetadata& metadata,
+                 const TMarkRecord* record, const FilePlacing& place)
 {
     std::unique_ptr<TBitmap> holder;
     const TBitmap& bitmap = AsBitmap(graphic, holder);
     const auto write = [&](const EmbeddedMetadata& blocks) {
-        WriteFileAtomically(fileName, [&](QIODevice& out) { writer.write(bitmap, blocks, out); });
+        return place([&](QIODevice& out) { writer.write(bitmap, blocks, out); });
     };
-    const EmbeddedMetadata blocks =
-        writer.carriesMetadata ? metadata.ForCopy(bitmap.Width(), bitmap.Height()) : EmbeddedMetadata{};
-    if (blocks.Empty()) {
-        write(blocks);
-        return;
-    }
+    if (!writer.carriesMetadata)
+        return write(EmbeddedMetadata{});
+    EmbeddedMetadata blocks = metadata.ForCopy(bitmap.Width(), bitmap.Height());
+    if (record)
+        blocks.xmp = XmpWithMarkRecord(blocks.xmp, *record);
+    if (blocks.Empty())
+        return write(blocks);
     try {
-        write(blocks);
+        return write(blocks);
     } catch (const EFOpenError&) {
         throw; // the file failed, not the metadata
     } catch (const EPictureError&) {
         // The encoder refused something of the metadata: the picture is
-        // what must be saved, so it goes alone.
-        write(EmbeddedMetadata{});
+        // what must be saved, so it goes alone, with no more than the
+        // copy's own small record.
+        EmbeddedMetadata alone;
+        if (record)
+            alone.xmp = XmpWithMarkRecord({}, *record);
+        return write(alone);
     }
+}
+
+[[nodiscard]] FilePlacing OverTheName(const QString& fileName)
+{
+    return [fileName](const std::function<void(QIODevice&)>& write) {
+        WriteFileAtomically(fileName, write);
+        return fileName;
+    };
 }
 
 void SaveAs(const char* extension, const TGraphic& graphic, const QString& fileName)
 {
     const FormatWriter* writer = WriterForExtension(QString::fromLatin1(extension));
     Q_ASSERT(writer);
-    SaveWith(*writer, graphic, TPhotoMetadata(), fileName);
+    SaveWith(*writer, graphic, TPhotoMetadata(), nullptr, OverTheName(fileName));
 }
 } // namespace
 
 QString SaveTargetName(const QString& fileName, const QString& defaultExt)
 {
     return WritableExtension(fileName).isEmpty() ? ReplaceExtension(fileName, defaultExt) : fileName;
+}
+
+TNumberedNames SaveCopyNames(const QString& fileName, const QString& defaultExt)
+{
+    const QString ext = ExtractFileExt(fileName);
+    return NumberedNamesBeside(fileName,
+                               WritableExtension(fileName).isEmpty() ? ExtensionInTheCaseOf(defaultExt, ext) : ext);
 }
 
 QString SaveGraphicByExtension(const TGraphic& graphic, const QString& fileName, const QString& defaultExt)
@@ -74,8 +100,18 @@ QString SavePhoto(const TGraphic& picture, const TPhotoMetadata& metadata, const
     const FormatWriter* writer = WriterForExtension(QStringView(ext).mid(1));
     if (!writer)
         throw EPictureError(QStringLiteral("Unknown picture file extension (%1)").arg(ext));
-    SaveWith(*writer, picture, metadata, target);
-    return target;
+    return SaveWith(*writer, picture, metadata, nullptr, OverTheName(target));
+}
+
+QString SavePhotoCopy(const TGraphic& picture, const TPhotoMetadata& metadata, const TNumberedNames& names,
+                      const TMarkRecord& record)
+{
+    const QString ext = names.ext.toLower();
+    const FormatWriter* writer = ext.size() > 1 ? WriterForExtension(QStringView(ext).mid(1)) : nullptr;
+    if (!writer)
+        throw EPictureError(QStringLiteral("Unknown picture file extension (%1)").arg(names.ext));
+    return SaveWith(*writer, picture, metadata, &record,
+                    [&names](const std::function<void(QIODevice&)>& write) { return WriteNumberedFile(names, write); });
 }
 
 void SaveAsJpeg(const TGraphic& graphic, const QString& fileName) { SaveAs("jpg", graphic, fileName); }

@@ -1,6 +1,7 @@
 #pragma once
 // Writing pictures in the format that the target name's extension names.
 
+#include "saving_claim.h"
 #include "picture/model/Graphic.h"
 
 #include <QString>
@@ -21,3 +22,8 @@ void SaveAsJpeg2000(const TGraphic& graphic, const QString& fileName);
 void SaveAsMetafile(const TGraphic& graphic, const QString& fileName);
 // The name itself when no file of that name exists, else the first free "name[n].ext".
 [[nodiscard]] QString NumberedFileName(const QString& fileName);
+// The numbered names that "Save" writes a copy of fileName under: its stem
+// with "[n]" and its own extension when that names a writable format, else
+// defaultExt, in the case of fileName's extension ("PHOTO.TIF" gives
+// "PHOTO[n].BMP").
+[[nodiscard]] TNumberedNames SaveCopyNames(const QString& fileName, const QString& defaultExt);

@@ -1,10 +1,9 @@
 #include "saving_names.h"
 
+#include "saving.h"
+#include "saving_claim.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/model/FileIO.h"
-
-#include <QFileInfo>
-#include <QStringList>
 
 QString WritableExtension(const QString& fileName)
 {
@@ -19,17 +18,20 @@ QString ReplaceExtension(const QString& fileName, const QString& ext)
     return fileName.left(fileName.size() - ExtractFileExt(fileName).size()) + ext;
 }
 
+QString ExtensionInTheCaseOf(const QString& ext, const QString& original)
+{
+    if (ext.compare(original, Qt::CaseInsensitive) == 0)
+        return original;
+    const bool capitals = original.toUpper() == original && original.toLower() != original;
+    return capitals ? ext.toUpper() : ext;
+}
+
 QString NumberedFileName(const QString& fileName)
 {
     // Anything already there, a folder too, makes a name taken: a folder
     // cannot be written over, so "Save" must look further.
-    if (!QFileInfo::exists(fileName))
+    if (!NameTaken(fileName))
         return fileName;
-    const QString ext = ExtractFileExt(fileName);
-    const QString stem = fileName.left(fileName.size() - ext.size());
-    for (qint64 n = 1;; ++n) {
-        const QString candidate = stem + QStringLiteral("[%1]%2").arg(n).arg(ext);
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
+    const TNumberedNames names = NumberedNamesBeside(fileName, ExtractFileExt(fileName));
+    return NumberedName(names.stem, FirstFreeNumber(names), names.ext);
 }

@@ -11,3 +11,10 @@
 // fileName with its extension (as ExtractFileExt finds it) replaced by ext;
 // a name without extension gets ext appended.
 [[nodiscard]] QString ReplaceExtension(const QString& fileName, const QString& ext);
+
+// The extension ext (with its dot) as a copy of a file with the extension
+// original writes it: original itself when it is the same extension in
+// another case ("IMG_1.JPG" gives ".JPG"), else ext in capitals when
+// original is written in capitals ("SCAN.TIF" gives ".PNG"), else ext as
+// it is.
+[[nodiscard]] QString ExtensionInTheCaseOf(const QString& ext, const QString& original);

@@ -1,6 +1,7 @@
 // The command line, run as a user or a script runs it: marked copies of a
 // folder and of files without a display, the lines it prints, its exit
 // status, and clear refusals of bad options.
+#include "ProgramRun.h"
 #include "common/ExifTool.h"
 #include "common/TestSupport.h"
 
@@ -8,67 +9,22 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <ostream>
 
 namespace {
-struct ProgramRun {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Runs the program without a display, as a script on a server would.
-[[nodiscard]] ProgramRun Quillopix(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("DISPLAY"));
-    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(QPX_QUILLOPIX), arguments);
-    if (!process.waitForFinished(120000))
-        return {};
-    ProgramRun run;
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    return run;
-}
-
-
 [[nodiscard]] bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; }
-
-class CommandLine : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(QDir().mkpath(Folder()));
-        QImage red(40, 20, QImage::Format_RGB32);
-        red.fill(qRgb(255, 0, 0));
-        ASSERT_TRUE(red.save(Mark()));
-    }
-    [[nodiscard]] QString Folder() const { return dir.filePath(QStringLiteral("shoot")); }
-    [[nodiscard]] QString InFolder(const char* name) const { return Folder() + u'/' + QString::fromLatin1(name); }
-    [[nodiscard]] QString Mark() const { return dir.filePath(QStringLiteral("mark.png")); }
-    void Put(const char* fixture, const char* name) const
-    {
-        ASSERT_TRUE(QFile::copy(TestData(QString::fromLatin1(fixture)), InFolder(name)));
-    }
-
-    QTemporaryDir dir;
-};
 } // namespace
 
 TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
 {
     Put("photo/photo.jpg", "photo.jpg");      // lying on its side, with metadata
     Put("photo/upright.png", "upright.png");
-    Put("photo/photo-upright.jpg", "photo[1].jpg"); // a copy of an earlier run
-    Put("photo/photo.tif", "scan.tif");      // not scanned in a folder: given by name
+    Put("photo/photo-upright.jpg", "photo[1].jpg"); // named like a copy, but not one this program marked
+    Put("photo/photo.tif", "scan.tif");      // in the folder and given by name: marked once
     QByteArray damaged = FileBytes(TestData(QStringLiteral("photo/upright.png")));
     damaged.truncate(damaged.size() / 2);
     {
@@ -120,7 +76,8 @@ TEST_F(CommandLine, EveryFileMarkedExitsWithZeroAndStripMetadataLeavesTheProfile
     lines.sort();
     EXPECT_EQ(lines, (QStringList{InFolder("photo.jpg") + QStringLiteral(" → ") + InFolder("photo[1].jpg"),
                                   InFolder("upright.png") + QStringLiteral(" → ") + InFolder("upright[1].png")}));
-    EXPECT_TRUE(run.err.isEmpty()) << "no progress bar when standard error is not a terminal";
+    EXPECT_EQ(run.err, QStringLiteral("2 marked, 0 failed\n"))
+        << "the closing line alone: no progress bar when standard error is not a terminal";
     const QJsonObject tags = ExifToolTags(InFolder("photo[1].jpg"));
     ASSERT_FALSE(tags.isEmpty());
     EXPECT_FALSE(HasGroup(tags, QStringLiteral("IFD0")));
@@ -206,8 +163,17 @@ TEST(CommandLineHelp, PrintsTheUsageAndExitsWithZero)
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(run.out.startsWith(QStringLiteral("Usage: quillopix"))) << run.out.toStdString();
     for (const char* option : {"--mark", "--anchor", "--margin", "--size", "--opacity", "--key", "--soft-key",
-                               "--strip-metadata", "--jobs"})
+                               "--strip-metadata", "--again", "--jobs", "--version"})
         EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
+}
+
+TEST(CommandLineVersion, PrintsTheVersionAndExitsWithZero)
+{
+    const ProgramRun run = Quillopix({QStringLiteral("--version")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^quillopix \\d+\\.\\d+\\.\\d+\n$")).match(run.out).hasMatch())
+        << run.out.toStdString();
+    EXPECT_TRUE(run.err.isEmpty());
 }
 
 struct BadUsageCase {
@@ -245,5 +211,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadUsageCase{"jobs of none", {"--mark", "m.png", "--jobs", "0", "a.jpg"}, "--jobs takes a whole number"},
         BadUsageCase{"a switch with a value", {"--mark", "m.png", "--soft-key=yes", "a.jpg"},
                      "--soft-key takes no value"},
-        BadUsageCase{"a batch option without a mark", {"--anchor", "top", "a.jpg"}, "--anchor needs --mark"}),
+        BadUsageCase{"a batch option without a mark", {"--anchor", "top", "a.jpg"}, "--anchor needs --mark"},
+        BadUsageCase{"again without a mark", {"--again", "a.jpg"}, "--again needs --mark"},
+        BadUsageCase{"again with a value", {"--mark", "m.png", "--again=yes", "a.jpg"}, "--again takes no value"},
+        BadUsageCase{"the version with a value", {"--version=2"}, "--version takes no value"}),
     [](const testing::TestParamInfo<BadUsageCase>& info) { return "Case" + std::to_string(info.index); });

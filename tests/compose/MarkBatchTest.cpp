@@ -92,3 +92,32 @@ TEST(MarkBatch, CancelledInTheMiddleLeavesOnlyWholeCopies)
     expected.sort();
     EXPECT_EQ(onDisk, expected);
 }
+
+TEST(MarkBatch, PassesOverWhatAnEarlierBatchMarkedAndSaysSo)
+{
+    QTemporaryDir dir;
+    const QStringList originals = Photos(dir, 3);
+    {
+        TMarkBatch first(originals, RedBlock(), 2, [](const TBatchOutcome& o) {
+            EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+        });
+        first.Wait();
+    }
+    QStringList everything;
+    for (const QString& name : QDir(dir.path()).entryList(QDir::Files))
+        everything << dir.filePath(name);
+    ASSERT_EQ(everything.size(), 6);
+
+    std::vector<TBatchOutcome> outcomes;
+    {
+        TMarkBatch second(everything, RedBlock(), 2, [&](const TBatchOutcome& o) { outcomes.push_back(o); });
+        second.Wait();
+    }
+    ASSERT_EQ(outcomes.size(), 6u);
+    for (const TBatchOutcome& o : outcomes) {
+        EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
+        EXPECT_TRUE(o.alreadyMarked) << o.file.toStdString() << ": the copies and the files they came from";
+        EXPECT_TRUE(o.copy.isEmpty()) << o.file.toStdString();
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 6) << "nothing was written";
+}

@@ -1,7 +1,9 @@
 // Marked copies of files, as a batch writes them: upright, marked at the
 // placement at full size, beside the original under the first free numbered
-// name, in the original's format where it can be written, with the photo's
-// data; the original untouched, and nothing left behind by a file that fails.
+// name, in the original's format where it can be written with its metadata
+// and in the case of its extension, with the photo's data and the record
+// that passes the copy over in a later batch; the original untouched, and
+// nothing left behind by a file that fails.
 #include "common/ExifTool.h"
 #include "common/TestSupport.h"
 #include "compose/MarkedCopy.h"
@@ -48,7 +50,7 @@ TEST_P(MarkedCopyOf, AFileIsUprightMarkedInTheCornerAndWrittenBesideIt)
     ASSERT_TRUE(QFile::copy(TestData(QString::fromLatin1(c.fixture)), original));
     const QByteArray before = FileBytes(original);
 
-    const QString copy = WriteMarkedCopy(original, RedBlockInTheCorner());
+    const QString copy = WriteMarkedCopy(original, RedBlockInTheCorner()).value_or(QString());
     EXPECT_EQ(copy, dir.filePath(QString::fromLatin1(c.copy)));
     EXPECT_EQ(FileBytes(original), before) << "the original is never written";
 
@@ -71,6 +73,10 @@ INSTANTIATE_TEST_SUITE_P(
         CopyCase{"a .jpeg name is written as .jpg", "photo/photo.jpg", "shot.jpeg", "shot[1].jpg", {64, 96}},
         CopyCase{"a PNG stays a PNG", "photo/upright.png", "upright.png", "upright[1].png", {24, 16}},
         CopyCase{"a TIFF, which is not written, becomes a PNG", "photo/photo.tif", "photo.tif", "photo[1].png",
+                 {64, 96}},
+        CopyCase{"an extension in capitals stays as it is", "photo/photo.jpg", "IMG_1.JPG", "IMG_1[1].JPG", {64, 96}},
+        CopyCase{"a PNG copy of a TIFF in capitals", "photo/photo.tif", "SCAN.TIF", "SCAN[1].PNG", {64, 96}},
+        CopyCase{"a .JPEG name in capitals is written as .JPG", "photo/photo.jpg", "SHOT.JPEG", "SHOT[1].JPG",
                  {64, 96}}),
     [](const testing::TestParamInfo<CopyCase>& info) { return "Case" + std::to_string(info.index); });
 
@@ -101,14 +107,15 @@ TEST(MarkedCopy, CarriesThePhotosDataOrWithoutKeepingItOnlyItsProfile)
     ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), original));
     TMarkJob job = RedBlockInTheCorner();
 
-    const QJsonObject kept = ExifToolTags(WriteMarkedCopy(original, job));
+    const QJsonObject kept = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
     EXPECT_EQ(kept[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
     EXPECT_EQ(kept[u"IFD0:Orientation"].toInt(), 1);
     EXPECT_EQ(kept[u"ExifIFD:ExifImageWidth"].toInt(), 64);
     EXPECT_EQ(kept[u"ExifIFD:ExifImageHeight"].toInt(), 96);
 
     job.keepPhotoData = false;
-    const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job));
+    job.markAgain = true; // the photo has its first copy now
+    const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
     ASSERT_FALSE(stripped.isEmpty());
     EXPECT_EQ(ExifToolBinary(stripped, QStringLiteral("ICC_Profile:ICC_Profile")),
               FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
@@ -139,4 +146,50 @@ TEST(MarkedCopy, AFileThatFailsLeavesNothingBehind)
         EXPECT_EQ(e.Message(), QStringLiteral("The mark does not lie over the picture."));
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"damaged.png", "photo.png"}));
+}
+
+TEST(MarkedCopy, OfAFileMarkedBeforeIsPassedOverUnlessMarkedAgain)
+{
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("photo.jpg"));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), original));
+    TMarkJob job = RedBlockInTheCorner();
+    job.keepPhotoData = false; // the record goes into every copy all the same
+    const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
+    ASSERT_EQ(WriteMarkedCopy(original, job), copy);
+    const QByteArray copyBytes = FileBytes(copy);
+
+    EXPECT_EQ(WriteMarkedCopy(copy, job), std::nullopt) << "the copy itself";
+    EXPECT_EQ(WriteMarkedCopy(original, job), std::nullopt) << "the file it was made from";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"photo.jpg", "photo[1].jpg"}));
+    EXPECT_EQ(FileBytes(copy), copyBytes);
+
+    job.markAgain = true;
+    EXPECT_EQ(WriteMarkedCopy(copy, job), dir.filePath(QStringLiteral("photo[1][1].jpg")));
+    EXPECT_EQ(WriteMarkedCopy(original, job), dir.filePath(QStringLiteral("photo[2].jpg")));
+}
+
+TEST(MarkedCopy, OfAFileIsNotPassedOverForACopyOfAnotherFileUnderItsNumberedNames)
+{
+    QTemporaryDir dir;
+    // A TIFF and a PNG of one name both have PNG copies, photo[n].png.
+    const QString png = dir.filePath(QStringLiteral("photo.png"));
+    const QString tiff = dir.filePath(QStringLiteral("photo.tif"));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/upright.png")), png));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.tif")), tiff));
+    ASSERT_EQ(WriteMarkedCopy(png, RedBlockInTheCorner()), dir.filePath(QStringLiteral("photo[1].png")));
+    EXPECT_EQ(WriteMarkedCopy(tiff, RedBlockInTheCorner()), dir.filePath(QStringLiteral("photo[2].png")));
+    EXPECT_EQ(WriteMarkedCopy(tiff, RedBlockInTheCorner()), std::nullopt);
+    EXPECT_EQ(WriteMarkedCopy(png, RedBlockInTheCorner()), std::nullopt);
+}
+
+TEST(MarkedCopy, OfAFormatWithoutMetadataIsAPngThatCarriesItsRecord)
+{
+    QTemporaryDir dir;
+    const QString bitmap = dir.filePath(QStringLiteral("drawing.bmp"));
+    ASSERT_TRUE(PhotoLikeImage(40, 30).save(bitmap, "BMP"));
+    const QString copy = WriteMarkedCopy(bitmap, RedBlockInTheCorner()).value_or(QString());
+    EXPECT_EQ(copy, dir.filePath(QStringLiteral("drawing[1].png")));
+    EXPECT_EQ(QImage(copy).size(), QSize(40, 30));
+    EXPECT_EQ(WriteMarkedCopy(copy, RedBlockInTheCorner()), std::nullopt) << "passed over: it carries the record";
 }

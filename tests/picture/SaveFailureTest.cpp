@@ -3,6 +3,7 @@
 
 #include "SaveTestSupport.h"
 
+#include "picture/io/photo.h"
 #include "picture/io/saving.h"
 
 #include <QDir>
@@ -165,6 +166,47 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, SaveThatCannotComplete,
     ::testing::Combine(::testing::Values(Fault::MissingFolder, Fault::ReadOnlyFolder, Fault::FullFileSystem,
                                          Fault::FolderOfThatName),
+                       ::testing::Values(".jpg", ".png", ".gif", ".jp2")),
+    [](const ::testing::TestParamInfo<std::tuple<Fault, const char*>>& info) {
+        return FaultName(std::get<0>(info.param)) + "_" + std::string(std::get<1>(info.param) + 1);
+    });
+
+// A numbered copy, which claims its name only when whole, fails the same
+// way: it names the first name it would have taken and leaves nothing.
+class CopyThatCannotComplete : public ::testing::TestWithParam<std::tuple<Fault, const char*>> {};
+
+TEST_P(CopyThatCannotComplete, ReportsTheNameAndLeavesNothingBehind)
+{
+    const auto [fault, ext] = GetParam();
+    FaultyTarget target(fault);
+    const QString stem = QDir(target.Folder()).filePath(QStringLiteral("picture"));
+    const QStringList before = FilesIn(target.Folder());
+    const auto bitmap = BitmapOf(NoiseImage(400, 400));
+    std::optional<QString> refusal;
+    {
+        const FaultInEffect inEffect(fault, target.Folder());
+        if (!inEffect.Holds()) {
+            if (EveryFaultRequired())
+                FAIL() << "this fault cannot be set up here";
+            GTEST_SKIP() << "this fault cannot be set up here";
+        }
+        try {
+            (void)SavePhotoCopy(*bitmap, TPhotoMetadata(), {stem, QString::fromLatin1(ext), 1},
+                                TMarkRecord{QStringLiteral("picture.tif")});
+        } catch (const EPictureError& e) {
+            refusal = e.Message();
+        }
+    }
+    ASSERT_TRUE(refusal.has_value()) << "the copy was reported written";
+    const QString prefix = QStringLiteral("Cannot create file \"%1[1]%2\". ").arg(stem, QString::fromLatin1(ext));
+    EXPECT_TRUE(refusal->startsWith(prefix)) << refusal->toStdString();
+    EXPECT_GT(refusal->size(), prefix.size()) << "the system's reason follows";
+    EXPECT_EQ(FilesIn(target.Folder()), before) << "no partial or temporary file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CopyThatCannotComplete,
+    ::testing::Combine(::testing::Values(Fault::MissingFolder, Fault::ReadOnlyFolder, Fault::FullFileSystem),
                        ::testing::Values(".jpg", ".png", ".gif", ".jp2")),
     [](const ::testing::TestParamInfo<std::tuple<Fault, const char*>>& info) {
         return FaultName(std::get<0>(info.param)) + "_" + std::string(std::get<1>(info.param) + 1);

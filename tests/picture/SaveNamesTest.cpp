@@ -152,3 +152,32 @@ TEST(NumberedName, SaveAfterNumberingSucceedsWhereAFolderHoldsTheFirstCandidate)
 }
 
 } // namespace
+
+namespace {
+struct CopyNamesCase {
+    const char* loaded;
+    const char* stem;
+    const char* ext; // of "Save"'s copies, in the loaded name's case
+};
+
+class SaveCopyNamesOf : public ::testing::TestWithParam<CopyNamesCase> {};
+
+TEST_P(SaveCopyNamesOf, KeepTheExtensionAsWrittenOrTakeTheDefaultInItsCase)
+{
+    const CopyNamesCase& c = GetParam();
+    const TNumberedNames names = SaveCopyNames(QString::fromUtf8(c.loaded), QStringLiteral(".bmp"));
+    EXPECT_EQ(names.stem, QString::fromUtf8(c.stem));
+    EXPECT_EQ(names.ext, QString::fromUtf8(c.ext));
+    EXPECT_EQ(names.first, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SaveCopyNamesOf,
+                         ::testing::Values(CopyNamesCase{"/p/IMG_1.JPG", "/p/IMG_1", ".JPG"},
+                                           CopyNamesCase{"/p/photo.jpg", "/p/photo", ".jpg"},
+                                           CopyNamesCase{"/p/photo.Png", "/p/photo", ".Png"},
+                                           CopyNamesCase{"/p/photo.jpeg", "/p/photo", ".bmp"},
+                                           CopyNamesCase{"/p/SCAN.TIF", "/p/SCAN", ".BMP"},
+                                           CopyNamesCase{"/p/scan.Tif", "/p/scan", ".bmp"},
+                                           CopyNamesCase{"/p/photo", "/p/photo", ".bmp"},
+                                           CopyNamesCase{"/p.d/photo", "/p.d/photo", ".bmp"}));
+} // namespace

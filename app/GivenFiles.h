@@ -1,0 +1,25 @@
+#pragma once
+// The files and folders named on the command line, as the program takes
+// them: every file whose extension names a kind of picture that the program
+// reads (the table of formats, in any case, ".jpeg" and ".tif" too), and each
+// folder's such files; the rest is passed over and counted, so that the
+// program can say what it left out. Nothing here touches a widget.
+
+#include <QString>
+#include <QStringList>
+
+struct TGivenFiles {
+    // Full names, each once, in the order given; a folder's in the file
+    // system's order.
+    QStringList pictures;
+    // Files named that are not pictures the program reads, as given.
+    QStringList notPictures;
+    // Files in the folders that are not pictures the program reads (hidden
+    // files and folders within are not counted).
+    qsizetype passedOver = 0;
+};
+
+// Whether the name's extension names a kind of picture the program reads.
+[[nodiscard]] bool IsReadablePictureName(const QString& fileName);
+
+[[nodiscard]] TGivenFiles PicturesOf(const QStringList& inputs);
