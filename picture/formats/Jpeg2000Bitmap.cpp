@@ -108,41 +108,22 @@ void CheckComponentMemory(const opj_image_t& image, std::int64_t width, std::int
 
 [[nodiscard]] std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
-// OpenJPEG lays out every precinct and code-block of the picture before it
-// decodes a byte, and goes through every packet. A packet (one per layer,
-// resolution, component and precinct) takes at least one byte even when
-// empty: a code stream that declares more than its bytes can hold is
-// refused before that work.
-void CheckCodeStreamLayout(opj_codec_t* codec, const opj_image_t& image, std::uint64_t fileBytes)
+// OpenJPEG sets up and goes through every packet of every layer. A packet
+// (one for each layer, resolution, component and precinct of a tile) takes
+// at least one byte even when empty, and every layer of every component has
+// one at least: a code stream that declares more layers than its bytes can
+// hold is refused before that work. (The precincts are not counted: the
+// library's information about them is incomplete.)
+void CheckLayers(opj_codec_t* codec, const opj_image_t& image, std::uint64_t fileBytes)
 {
     const std::unique_ptr<opj_codestream_info_v2_t, InfoDeleter> info(opj_get_cstr_info(codec));
-    if (!info || !info->m_default_tile_info.tccp_info)
+    if (!info)
         throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the code stream's coding parameters cannot be read"));
-    const opj_tile_info_v2_t& tile = info->m_default_tile_info;
-    const std::uint64_t layers = std::max<OPJ_UINT32>(tile.numlayers, 1);
-    std::uint64_t packets = 0;
-    for (OPJ_UINT32 c = 0; c < info->nbcomps && c < image.numcomps; ++c) {
-        const opj_tccp_info_t& coding = tile.tccp_info[c];
-        const std::uint64_t dx = std::max<OPJ_UINT32>(image.comps[c].dx, 1);
-        const std::uint64_t dy = std::max<OPJ_UINT32>(image.comps[c].dy, 1);
-        const std::uint64_t width = CeilDiv(image.x1, dx) - CeilDiv(image.x0, dx);
-        const std::uint64_t height = CeilDiv(image.y1, dy) - CeilDiv(image.y0, dy);
-        const OPJ_UINT32 levels = std::min<OPJ_UINT32>(coding.numresolutions, OPJ_J2K_MAXRLVLS);
-        for (OPJ_UINT32 r = 0; r < levels; ++r) {
-            // Resolution r halves the component levels - 1 - r times; any
-            // span of it meets at least span / precinct size precincts.
-            const unsigned halvings = std::min(levels - 1 - r, 40u);
-            const unsigned pw = std::min(coding.prcw[r], 40u);
-            const unsigned ph = std::min(coding.prch[r], 40u);
-            const std::uint64_t rw = CeilDiv(width, std::uint64_t{1} << halvings);
-            const std::uint64_t rh = CeilDiv(height, std::uint64_t{1} << halvings);
-            packets += CeilDiv(rw, std::uint64_t{1} << pw) * CeilDiv(rh, std::uint64_t{1} << ph) * layers;
-            if (packets > fileBytes)
-                throw EInvalidGraphic(
-                    QStringLiteral("JPEG 2000 error: the code stream declares more packets than its %1 bytes can hold")
-                        .arg(fileBytes));
-        }
-    }
+    const std::uint64_t layers = std::max<OPJ_UINT32>(info->m_default_tile_info.numlayers, 1);
+    if (layers * std::max<OPJ_UINT32>(image.numcomps, 1) > fileBytes)
+        throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the code stream declares %1 layers but holds only %2 bytes")
+                                  .arg(layers)
+                                  .arg(fileBytes));
 }
 
 [[nodiscard]] std::uint64_t BigEndian(const QByteArray& data, std::uint64_t at, int bytes)
@@ -343,7 +324,7 @@ QImage ReadJpeg2000(const QByteArray& data)
     if (image->numcomps == 0)
         throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the picture has no components"));
     CheckComponentMemory(*image, width, height);
-    CheckCodeStreamLayout(codec.get(), *image, fileBytes);
+    CheckLayers(codec.get(), *image, fileBytes);
 
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         Fail(messages, "the picture data cannot be decoded");

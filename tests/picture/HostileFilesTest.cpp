@@ -124,7 +124,7 @@ const std::vector<HostileCase> kHostileFiles = {
         HostileCase{"jpeg2000-240x240-in-tiles-of-1x1.j2k",
                     "JPEG 2000 error: the code stream declares 57600 tiles but holds only 268 bytes"},
         HostileCase{"jpeg2000-240x240-in-65535-layers.j2k",
-                    "JPEG 2000 error: the code stream declares more packets than its 268 bytes can hold"},
+                    "JPEG 2000 error: the code stream declares 65535 layers but holds only 268 bytes"},
         // Metafiles: a frame for nothing, and a real frame filled 4,000 times.
         HostileCase{"emf-declares-20000x20000.emf", DECLARES("20000x20000", 108)},
         HostileCase{"wmf-declares-20000x20000.wmf", DECLARES("20000x20000", 46)},
