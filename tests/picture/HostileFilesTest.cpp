@@ -88,6 +88,7 @@ const std::vector<HostileCase> kHostileFiles = {
         // A 331-byte baseline file patched to declare 20000x20000.
         HostileCase{"jpeg-baseline-declares-20000x20000.jpg", DECLARES("20000x20000", 331)},
         HostileCase{"jpeg-progressive-declares-20000x20000.jpg", DECLARES("20000x20000", 280)},
+        HostileCase{"jpeg-baseline-declares-384x384.jpg", DECLARES("384x384", 331)},
         // Long enough for their declared 64x256, but the scan data meets the
         // end-of-picture marker after a quarter of the rows.
         HostileCase{"jpeg-baseline-hits-marker-in-data.jpg", "Invalid JPEG file: the picture data ends early"},

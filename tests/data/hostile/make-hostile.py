@@ -37,6 +37,9 @@ prog8 = cjpeg(['-quality', '50', '-grayscale', '-progressive'], flat8)
 files = {
     'jpeg-baseline-declares-20000x20000.jpg': with_size(base8, 20000, 20000),
     'jpeg-progressive-declares-20000x20000.jpg': with_size(prog8, 20000, 20000),
+    # Between one and two bits a block: within what the code could hold in
+    # principle, beyond what real files show.
+    'jpeg-baseline-declares-384x384.jpg': with_size(base8, 384, 384),
     'jpeg-baseline-hits-marker-in-data.jpg': with_size(cjpeg(['-quality', '75'], ramp64), 64, 256),
     'jpeg-progressive-hits-marker-in-data.jpg':
         with_size(cjpeg(['-quality', '75', '-grayscale', '-progressive'], ramp64), 64, 256),
