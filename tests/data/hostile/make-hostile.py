@@ -99,7 +99,7 @@ files['png-declares-20000x20000.png'] = (b'\x89PNG\r\n\x1a\n'
 
 files['png-16-ztxt-chunks-of-8mb.png'] = (b'\x89PNG\r\n\x1a\n'
     + png_chunk(b'IHDR', struct.pack('>IIBBBBB', 1, 1, 8, 0, 0, 0, 0))
-    + b''.join(png_chunk(b'zTXt', b'Comment%d\0\0' % i + zlib.compress(bytes(8 << 20), 9)) for i in range(16))
+    + b''.join(png_chunk(b'zTXt', b'Comment%d\0\0' % i + zlib.compress(bytes((8 << 20) - (64 << 10)), 9)) for i in range(16))
     + png_chunk(b'IDAT', zlib.compress(bytes(2), 9)) + png_chunk(b'IEND', b''))
 
 def bmp_rle(bits, compression, w, h, rle):  # bottom-up, one colour
