@@ -48,13 +48,17 @@ namespace {
     qsizetype marked = 0;
     qsizetype alreadyMarked = 0;
     QStringList failures;
+    QStringList cut;
     for (const TBatchOutcome& outcome : outcomes) {
-        if (outcome.alreadyMarked)
+        if (outcome.alreadyMarked) {
             ++alreadyMarked;
-        else if (outcome.error.isEmpty())
+        } else if (outcome.error.isEmpty()) {
             ++marked;
-        else
+            if (outcome.markCut)
+                cut << outcome.file;
+        } else {
             failures << QStringLiteral("%1: %2").arg(outcome.file, outcome.error);
+        }
     }
     QString text = QStringLiteral("Marked %1 of %2 files").arg(marked).arg(count);
     QStringList notes;
@@ -66,6 +70,10 @@ namespace {
         text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
+    if (!cut.isEmpty()) {
+        cut.sort();
+        text += QStringLiteral("\n\nThe picture's edge cuts the mark in:\n") + cut.join(u'\n');
+    }
     text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
                 .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)));
     if (!job.keepPhotoData)
@@ -124,5 +132,7 @@ void TMainWindow::ApplyMarkToAllFiles()
         disconnect(cancel);
     }
     progress.accept();
-    messages_.ShowMessage(Summary(outcomes, files.size(), progress.Cancelled(), job));
+    const QString summary = Summary(outcomes, files.size(), progress.Cancelled(), job);
+    SayWhatHappened(summary.section(u'\n', 0, 0));
+    messages_.ShowMessage(summary);
 }

@@ -9,6 +9,13 @@
 
 namespace {
 constexpr int kGrabPauseMs = 500;
+
+[[nodiscard]] QString AppliedAtScreenSize(const TBitmap& picture)
+{
+    return QStringLiteral("Mark applied at screen size: the picture is now %1x%2")
+        .arg(picture.Width())
+        .arg(picture.Height());
+}
 } // namespace
 
 void TMainWindow::ApplyMarkToImage()
@@ -26,6 +33,7 @@ void TMainWindow::ApplyMarkToImage()
         PauseForRepaints(kGrabPauseMs);
         GrabScreenRect(ClientRectToScreen(*View, r), grab);
         picture.Bitmap().Assign(grab);
+        SayWhatHappened(AppliedAtScreenSize(picture.Bitmap()));
         return;
     }
     // The view's area: the client area above the status line.
@@ -43,6 +51,7 @@ void TMainWindow::ApplyMarkToImage()
         View->GetCanvas().Draw(-dx, -dy, grab);
     View->ResetZoom();
     UpdateCaption();
+    SayWhatHappened(AppliedAtScreenSize(picture.Bitmap()));
 }
 
 void TMainWindow::CaptureWindow()
@@ -61,4 +70,7 @@ void TMainWindow::CaptureWindow()
     picture.Bitmap().Assign(grab);
     View->ResetView();
     UpdateCaption();
+    SayWhatHappened(QStringLiteral("Window captured: the picture is now %1x%2")
+                        .arg(picture.Bitmap().Width())
+                        .arg(picture.Bitmap().Height()));
 }

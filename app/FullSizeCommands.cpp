@@ -57,10 +57,11 @@ void TMainWindow::ApplyMarkAtFullSize()
         return;
     // The mark keeps its size and place; only the part of it that was seen
     // over the picture is laid on.
-    QImage marked =
-        ComposedPicture(bitmap.Image(), markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen);
+    const TMarkSettings mark = markWindow_->MarkForComposing();
+    QImage marked = ComposedPicture(bitmap.Image(), mark, onPicture->mark, onPicture->seen);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.
     UndoStore.Push(bitmap, kUndoEntryName, 0);
     bitmap.SetImage(std::move(marked));
+    SayWhatHappened(FullSizeApplyReport(MarkEnlargement(mark.source.size(), onPicture->mark)));
 }

@@ -36,7 +36,7 @@ void TMarkBatch::Work()
             break;
         TBatchOutcome outcome{index, files_[index], {}, {}};
         try {
-            if (const std::optional<QString> copy = WriteMarkedCopy(outcome.file, job_))
+            if (const std::optional<QString> copy = WriteMarkedCopy(outcome.file, job_, &outcome.markCut))
                 outcome.copy = *copy;
             else
                 outcome.alreadyMarked = true;

@@ -22,6 +22,7 @@ struct TBatchOutcome {
     QString copy;  // the name written; empty when the file failed or was passed over
     QString error; // why it failed
     bool alreadyMarked = false; // passed over: a copy this program marked
+    bool markCut = false;       // the picture's edge cut the mark
 };
 
 class TMarkBatch {

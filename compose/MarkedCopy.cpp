@@ -38,7 +38,7 @@ bool HasMarkedCopyBeside(const QString& fileName)
     }
 }
 
-std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
+std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job, bool* markCut)
 {
     // Whether it has a copy is known before the file is read.
     if (!job.markAgain && HasMarkedCopyBeside(fileName))
@@ -50,8 +50,11 @@ std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& 
     TBitmap& bitmap = *photo.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
-    if (PartOnPicture(target, size.width(), size.height()).IsEmpty())
+    const TRect onPicture = PartOnPicture(target, size.width(), size.height());
+    if (onPicture.IsEmpty())
         throw EPictureError(QStringLiteral("The mark does not lie over the picture."));
+    if (markCut)
+        *markCut = onPicture != target;
     bitmap.SetImage(ComposedPicture(bitmap.Image(), job.mark, target));
 
     const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();

@@ -41,5 +41,6 @@ struct TMarkJob {
 // marked before (it is a copy that this program marked, or has one beside
 // it) and the job does not mark such files again. Throws EPictureError with the reason when the file cannot be read,
 // when the placement puts the mark beside the picture, or when the copy
-// cannot be written; nothing of a copy is left behind then.
-std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job);
+// cannot be written; nothing of a copy is left behind then. With markCut
+// given, it says whether the picture's edge cut the mark.
+std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job, bool* markCut = nullptr);

@@ -90,6 +90,12 @@ TRect TZoomer::DestRect()
 
 void TZoomer::PictureChanged()
 {
+    // The hint belongs to the picture it was set with; once another takes
+    // its place, it is gone.
+    if (hintFor_ && picture_.Graphic() != hintFor_) {
+        hint_.clear();
+        hintFor_ = nullptr;
+    }
     TGraphic* graphic = picture_.Graphic();
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0 && !parentWidget()) {
         resize(picture_.Width(), picture_.Height());
@@ -143,6 +149,8 @@ void TZoomer::paintEvent(QPaintEvent* event)
     if (!bitmap || bitmap->Transparent()) {
         painter.setClipRect(event->rect());
         graphic->Draw(painter, d.ToQRect());
+        if (graphic == hintFor_ && !hint_.isEmpty())
+            painter.drawText(HintRect(d.ToQRect(), rect(), fontMetrics().height()), Qt::AlignCenter, hint_);
         return;
     }
     // Only the visible part of the picture is drawn, so a repaint costs the
@@ -156,6 +164,20 @@ void TZoomer::paintEvent(QPaintEvent* event)
     const double f = level.factor;
     painter.drawImage(QRectF(part.target.ToQRect()), *level.image,
                       QRectF(part.sourceLeft / f, part.sourceTop / f, part.sourceWidth / f, part.sourceHeight / f));
+}
+
+QRect HintRect(const QRect& picture, const QRect& view, int lineHeight)
+{
+    // Under the picture where it fits, else over its lower edge.
+    const int top = std::min(picture.bottom() + 1 + lineHeight / 2, view.bottom() - 2 * lineHeight);
+    return {view.left(), top, view.width(), 2 * lineHeight};
+}
+
+void TZoomer::SetHint(const QString& text)
+{
+    hint_ = text;
+    hintFor_ = picture_.Graphic();
+    update();
 }
 
 void TZoomer::mousePressEvent(QMouseEvent* event)

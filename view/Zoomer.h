@@ -12,6 +12,10 @@
 #include <functional>
 #include <memory>
 
+// Where the hint line goes: across the view, under the picture drawn in
+// picture where it fits, else as low as the view allows.
+[[nodiscard]] QRect HintRect(const QRect& picture, const QRect& view, int lineHeight);
+
 class TZoomer : public QWidget {
     Q_OBJECT
 public:
@@ -62,6 +66,11 @@ public:
     // bitmap of the view's size. Throws EInvalidOperation for other kinds.
     [[nodiscard]] TCanvas& GetCanvas();
 
+    // A line of text under the picture, shown while the picture that is on
+    // show now stays (the start-up picture's hint); any other picture ends it.
+    void SetHint(const QString& text);
+    [[nodiscard]] const QString& Hint() const { return hint_; }
+
     [[nodiscard]] const TRect& ViewRect() const { return viewRect_; }
     [[nodiscard]] int ViewWidth() const { return viewWidth_; }
     [[nodiscard]] int ViewHeight() const { return viewHeight_; }
@@ -103,6 +112,8 @@ private:
     int vertOffset_ = 0;
     ZoomPyramid pyramid_;
     TRect viewRect_;
+    QString hint_;
+    const TGraphic* hintFor_ = nullptr;
     int viewWidth_ = 0;
     int viewHeight_ = 0;
 };

@@ -8,6 +8,8 @@
 #include "common/XInput.h"
 
 #include "app/BatchProgress.h"
+#include "compose/MarkPlacement.h"
+#include "compose/MarkedCopy.h"
 #include "mark/MarkWindow.h"
 #include "mark/MarkImage.h"
 #include "picture/formats/PngWriter.h"
@@ -300,6 +302,31 @@ TEST_F(FullSizeApply, AMarkThatItsKeyEmptiesIsRefusedByEveryApply)
     EXPECT_EQ(WorstDifference(Result(), original), 0);
 }
 
+TEST_F(FullSizeApply, TheStatusLineSaysWhatEachApplyDid)
+{
+    UseRedBlockMark({120, 60});
+    PlaceMark({100, 150});
+    MainWindow().ApplyMarkAtFullSize();
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Mark applied at full size")) << "shown at its own size";
+    MainWindow().Undo();
+
+    // At 20 % the 120-pixel mark covers 600 picture pixels: five times its own.
+    View().SetZoomPercent(20);
+    PlaceMark({View().ViewRect().Left + 10, View().ViewRect().Top + 10});
+    MainWindow().ApplyMarkAtFullSize();
+    EXPECT_EQ(MainWindow().StatusText(),
+              QStringLiteral("Mark applied at full size. The mark is enlarged 5.0x; load a larger mark for a sharper "
+                             "result"));
+    MainWindow().Undo();
+
+    View().SetZoomPercent(100);
+    PlaceMark({100, 150});
+    MainWindow().ApplyMarkToImage();
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Mark applied at screen size: the picture is now 700x500"));
+    MainWindow().CaptureWindow();
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Window captured: the picture is now 800x600"));
+}
+
 TEST_F(FullSizeApply, FollowsApplyInTheMenuWithShiftAAndTheSameRule)
 {
     QStringList captions;
@@ -492,4 +519,43 @@ TEST_F(FullSizeApply, CancelSaysThatTheFilesInProgressAreFinishedAndThenSumsUp)
     EXPECT_LT(copies.size(), files.size());
     for (const QString& copy : copies)
         EXPECT_EQ(QImage(folder + u'/' + copy).size(), QSize(1200, 900)) << copy.toStdString();
+}
+
+// After Page Down to a picture of another shape the mark lies there at the
+// same anchor and margins, at the same size relative to the shorter side,
+// and Shift+A gives what the batch gives that file.
+TEST_F(FullSizeApply, AfterPageDownToAPortraitTheMarkKeepsItsPlaceAndShiftAGivesTheBatchsCopy)
+{
+    const QString folder = dir.filePath(QStringLiteral("shoot"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString landscape = WritePictureFile(folder + QStringLiteral("/a.png"), PhotoLikeImage(600, 400));
+    const QString portrait = WritePictureFile(folder + QStringLiteral("/b.png"), PhotoLikeImage(300, 450));
+    ASSERT_TRUE(DropFiles(MainWindow(), {landscape, portrait}));
+    ASSERT_TRUE(MainWindow().KeepMarksPlaceItem->isChecked()) << "on at start";
+    UseRedBlockMark({100, 50});
+    ShowActive();
+    // 600 x 400 at 100 % lies at (100, 100) in the view: the mark 30 from the
+    // right edge and 20 from the bottom.
+    PlaceMark({570, 430});
+    const TPlacement placement = PlacementOf({470, 330, 570, 380}, {600, 400});
+    ASSERT_EQ(placement.anchor, TAnchor::BottomRight);
+
+    QTest::keyClick(&MainWindow(), Qt::Key_PageDown);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CurrentFileName() == portrait; }));
+    const TRect expected = PlacedRect(placement, {100, 50}, {300, 450});
+    const TRect view = View().ViewRect();
+    const QPoint onScreen = View().mapToGlobal(QPoint(view.Left + expected.Left, view.Top + expected.Top));
+    EXPECT_TRUE(WaitUntil([&] { return ScreenPositionOf(Mark()) == onScreen; }))
+        << "the mark moves with the picture, to " << onScreen.x() << "," << onScreen.y();
+    const QRect shown = Mark().MarkScreenRect();
+    const QRect inView(View().mapFromGlobal(shown.topLeft()), shown.size());
+    EXPECT_EQ(ViewRectToPicture(TRect::FromQRect(inView), view, 300, 450), expected);
+
+    MainWindow().ApplyMarkAtFullSize();
+    ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
+    TMarkJob job{Mark().MarkForComposing(), placement, true};
+    const std::optional<QString> copy = WriteMarkedCopy(portrait, job);
+    ASSERT_TRUE(copy);
+    QPoint where;
+    EXPECT_LE(WorstDifference(Result(), QImage(*copy), &where), 2) << "at " << where.x() << "," << where.y();
 }

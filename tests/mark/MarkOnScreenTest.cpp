@@ -99,6 +99,28 @@ TEST_F(MarkOnScreen, RealMouseDragByTheMarkMovesTheWindow)
     EXPECT_EQ(movedBy, "the window manager");
 }
 
+TEST_F(MarkOnScreen, AClickOnTheMarkLeavesItWhereItIsAndKeysKeepWorking)
+{
+    ShowBackdrop();
+    ShowActive();
+    int asked = 0;
+    Image().SetSystemMove([&](QWindow& window) {
+        ++asked;
+        return window.startSystemMove();
+    });
+    const QPoint start = Window().pos();
+    const QPoint grip = Window().mapToGlobal(kOnTheDrawing);
+    XClick(grip, 1);
+    // The pointer then moves away with no button held: the window stays.
+    Xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + 90), QString::number(grip.y() + 70)});
+    const QSize shown = ShownSize();
+    XKeys(QStringLiteral("alt+Up"));
+    ASSERT_TRUE(WaitUntil([&] { return ShownSize() != shown; })) << "the key reached the mark window";
+    EXPECT_EQ(asked, 0) << "a click is no drag";
+    EXPECT_EQ(Window().pos(), start);
+    EXPECT_EQ(ScreenPositionOf(Window()), start);
+}
+
 TEST_F(MarkOnScreen, FollowsTheMouseWhenTheWindowManagerRefusesToMoveIt)
 {
     ShowBackdrop();
