@@ -16,8 +16,11 @@
 
 private_wayland_pids=()
 
-# Starts one compositor: socket name, scale, width and height of its X window,
-# and extra options; prints its X window id once its socket accepts clients.
+# Starts one compositor: socket name, scale, width and height of its output
+# in logical pixels (its X window is as many device pixels times the scale),
+# and extra options; sets private_wayland_window to its X window id once its
+# socket accepts clients. (Not run in a subshell: the process id it keeps
+# must reach private_wayland_stop.)
 private_wayland_start_one() {
   local socket=$1 scale=$2 width=$3 height=$4
   shift 4
@@ -38,7 +41,7 @@ private_wayland_start_one() {
     echo "error: the nested Weston $socket did not start (see $log)" >&2
     return 1
   fi
-  echo "$window"
+  private_wayland_window=$window
 }
 
 private_wayland_start() {
@@ -46,8 +49,10 @@ private_wayland_start() {
   chmod 700 "$QPX_WAYLAND_RUNTIME_DIR"
   export QPX_WAYLAND_RUNTIME_DIR
   local window window2
-  window=$(private_wayland_start_one qpx-wayland-1 1 1024 768 --xwayland) || { private_wayland_stop; return 1; }
-  window2=$(private_wayland_start_one qpx-wayland-2 2 1280 960) || { private_wayland_stop; return 1; }
+  private_wayland_start_one qpx-wayland-1 1 1024 768 --xwayland || { private_wayland_stop; return 1; }
+  window=$private_wayland_window
+  private_wayland_start_one qpx-wayland-2 2 700 540 || { private_wayland_stop; return 1; }
+  window2=$private_wayland_window
   # Xwayland takes the first free X display number; weston names it.
   local display
   display=$(sed -n 's/.*xserver listening on display \(:[0-9]*\).*/\1/p' "$QPX_WAYLAND_RUNTIME_DIR/qpx-wayland-1.log" |
