@@ -13,6 +13,8 @@
 
 #include <QAction>
 #include <QBuffer>
+#include <QClipboard>
+#include <QMimeData>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMenu>
@@ -235,6 +237,12 @@ TEST_F(LayerOnWayland, TheClipboardBothWays)
     buffer.open(QIODevice::WriteOnly);
     SolidImage(321, 123, QColor(10, 200, 30)).save(&buffer, "PNG");
     (void)RunOnWayland(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("image/png")}, other);
+    // wl-copy takes the keyboard for a moment to set the clipboard: a click
+    // gives it back to the window.
+    WestonClick(MainWindow(), QPointF(MainWindow().width() - 5, MainWindow().height() - 5), 1);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().isActiveWindow(); }));
+    ASSERT_TRUE(WaitUntil([] { return QGuiApplication::clipboard()->mimeData()->hasImage(); }))
+        << "the window sees the picture on the clipboard";
     WestonKeys(QStringLiteral("ctrl+v"));
     ASSERT_TRUE(WaitUntil([&] { return Picture().size() == QSize(321, 123); })) << "Paste new image from another program";
     EXPECT_EQ(Picture().pixelColor(100, 50), QColor(10, 200, 30));
