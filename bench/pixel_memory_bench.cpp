@@ -8,6 +8,11 @@
 //   reuse        KeepFreedPicturesForReuse(256 MB), as the program starts:
 //                the picture let go is handed out again
 //   reuse+huge   both
+// Then, in the same process: what stays resident after a large picture
+// (600 MB, made as the program makes them, and by QImage itself) is let go
+// while a small block allocated after it (1 MB) lives on, and after that
+// block goes too, above what the process held before the large picture.
+// With reuse, at most the kept amount (256 MB) may stay.
 // Build and run (Release, benchmarks only):
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
 //         -DQPX_BUILD_TESTS=OFF -DQPX_BUILD_BENCH=ON      (one command)
@@ -24,6 +29,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -44,7 +51,60 @@ struct Result {
     double wall = 0;
     double cpu = 0;
     double peakMB = 0;
+    double staysMB = 0;      // after the large picture is let go, the small block alive
+    double staysAfterMB = 0; // after the small block is let go too
+    double plainStaysMB = 0; // the same for a large picture made by QImage itself
+    double plainStaysAfterMB = 0;
 };
+
+constexpr int kLargeWidth = 15000;
+constexpr int kLargeHeight = 10000; // 600 MB at 32 bits
+constexpr std::size_t kSmallBlock = std::size_t{1} << 20;
+
+[[nodiscard]] double ResidentMB()
+{
+    long pages = 0;
+    long resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// A large picture made as the program makes them (NewPixelImage) or by
+// QImage itself, written, a small block allocated after it, the picture let
+// go, then the block: what stays each time.
+void MeasureWhatStays(bool programsOwn, double& staysMB, double& staysAfterMB)
+{
+    const double before = ResidentMB();
+    QImage large = programsOwn ? NewPixelImage(kLargeWidth, kLargeHeight, QImage::Format_RGB32)
+                               : QImage(kLargeWidth, kLargeHeight, QImage::Format_RGB32);
+    for (int y = 0; y < large.height(); ++y)
+        std::memset(large.scanLine(y), y & 0xFF, static_cast<size_t>(large.bytesPerLine()));
+    benchmark::DoNotOptimize(large.constBits());
+    // The small block must lie above the large one, where the allocator
+    // puts it only once the free blocks below are taken: those (left by the
+    // pictures of the steps, resident before and after) are taken first.
+    // A picture mapped on its own, above the heap, has nothing above it.
+    const auto largeEnd = reinterpret_cast<std::uintptr_t>(large.constBits() + large.sizeInBytes());
+    const bool inHeap = largeEnd <= reinterpret_cast<std::uintptr_t>(sbrk(0));
+    std::vector<void*> below;
+    char* small = static_cast<char*>(std::malloc(kSmallBlock));
+    while (inHeap && small && reinterpret_cast<std::uintptr_t>(small) < largeEnd) {
+        below.push_back(small);
+        small = static_cast<char*>(std::malloc(kSmallBlock));
+    }
+    std::memset(small, 1, kSmallBlock);
+    benchmark::DoNotOptimize(small);
+    large = QImage();
+    staysMB = ResidentMB() - before;
+    std::free(small);
+    for (void* block : below)
+        std::free(block);
+    staysAfterMB = ResidentMB() - before;
+}
 
 // One step: the next picture made and written while the last is held.
 void Step(const Way& way, QImage& held)
@@ -70,7 +130,9 @@ void Measure(const Way& way, int pipe)
     const auto times = reporter.Median(std::string("step/") + way.name);
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const Result result{times.wall, times.cpu, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    Result result{times.wall, times.cpu, static_cast<double>(usage.ru_maxrss) / 1024.0};
+    MeasureWhatStays(true, result.staysMB, result.staysAfterMB);
+    MeasureWhatStays(false, result.plainStaysMB, result.plainStaysAfterMB);
     if (write(pipe, &result, sizeof result) != static_cast<ssize_t>(sizeof result))
         _exit(1);
 }
@@ -105,6 +167,15 @@ int main(int argc, char** argv)
         std::printf("  %-11s wall %7.1f ms (%.2f)  cpu %7.1f ms (%.2f)  peak %6.0f MB\n", kWays[i].name, r.wall,
                     results[0].wall > 0 ? r.wall / results[0].wall : 0.0, r.cpu,
                     results[0].cpu > 0 ? r.cpu / results[0].cpu : 0.0, r.peakMB);
+    }
+    std::printf("\nresident after a %dx%d picture (%.0f MB) is let go under a small later block, "
+                "and after that block goes too, above before it; the picture made by NewPixelImage, "
+                "or by QImage itself\n",
+                kLargeWidth, kLargeHeight, kLargeWidth * 4.0 * kLargeHeight / (1024 * 1024));
+    for (size_t i = 0; i < results.size(); ++i) {
+        const Result& r = results[i];
+        std::printf("  %-11s stays %6.0f MB   then %6.0f MB      QImage: stays %6.0f MB   then %6.0f MB\n",
+                    kWays[i].name, r.staysMB, r.staysAfterMB, r.plainStaysMB, r.plainStaysAfterMB);
     }
     benchmark::Shutdown();
     return 0;

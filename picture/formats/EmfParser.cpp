@@ -3,6 +3,7 @@
 #include "EmfRecords.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/dib/Dib.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <bit>
@@ -457,7 +458,9 @@ MetafileScript ParseEmf(QByteArrayView data)
         h = std::int64_t(bounds.bottom) - bounds.top + 1;
         deviceFrame = QRectF(bounds.left, bounds.top, double(w), double(h));
     }
-    CheckPictureSize(w, h);
+    // A frame of any size costs the header: bounded by what real metafiles
+    // of this size declare, before a picture of the frame's size is made.
+    CheckDeclaredPicture(w, h, static_cast<std::uint64_t>(data.size()), format_bounds::kMetafile);
     script.width = static_cast<int>(w);
     script.height = static_cast<int>(h);
     script.deviceFrame = deviceFrame;

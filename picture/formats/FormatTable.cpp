@@ -18,9 +18,13 @@
 #include "Targa.h"
 #include "TiffGraphic.h"
 #include "picture/model/Bitmap.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/dib/Bmp.h"
 
+#include "picture/model/FileIO.h"
+
 #include <QIODevice>
+#include <algorithm>
 
 namespace {
 constexpr int kJpegQuality = 90;
@@ -74,6 +78,8 @@ std::vector<FormatWriter> BuildWriters()
 
 std::vector<PictureFormat> BuildFormats()
 {
+    using namespace format_bounds;
+    const FileBound kNoReader{}; // no reader stands behind these kinds
     const auto writer = [](const char* ext) { return WriterForExtension(QString::fromLatin1(ext)); };
     const GraphicFactory none = nullptr;
     const auto exts = [](std::initializer_list<const char*> list) {
@@ -85,40 +91,40 @@ std::vector<PictureFormat> BuildFormats()
     // The order is the registry's: the kinds of the wider picture library
     // first, then the PNG, GIF and JPEG 2000 libraries' own entries.
     return {
-        {QStringLiteral("Windows bitmaps"), exts({"bmp"}), &Make<TBitmap>, writer("bmp")},
-        {QStringLiteral("Windows icons"), exts({"ico"}), &Make<TIcon>, nullptr, &ReadLargestIcon},
-        {QStringLiteral("Windows metafiles"), exts({"wmf"}), &Make<TMetafile>},
-        {QStringLiteral("Windows enhanced metafiles"), exts({"emf"}), &Make<TMetafile>, writer("emf")},
-        {QStringLiteral("JPEG images"), exts({"jfif", "jpg", "jpe", "jpeg"}), &Make<TJPEGImage>, writer("jpg")},
-        {QStringLiteral("Autodesk images"), exts({"msk"}), none},
-        {QStringLiteral("Run length encoded Windows bitmaps"), exts({"rle"}), &Make<TBitmap>},
-        {QStringLiteral("Device independent bitmaps"), exts({"dib"}), &Make<TBitmap>},
-        {QStringLiteral("Truevision images"), exts({"tga", "vst", "vda", "win", "icb"}), &Make<TTargaGraphic>,
+        {QStringLiteral("Windows bitmaps"), exts({"bmp"}), kBmp, &Make<TBitmap>, writer("bmp")},
+        {QStringLiteral("Windows icons"), exts({"ico"}), kIcon, &Make<TIcon>, nullptr, &ReadLargestIcon},
+        {QStringLiteral("Windows metafiles"), exts({"wmf"}), kMetafile, &Make<TMetafile>},
+        {QStringLiteral("Windows enhanced metafiles"), exts({"emf"}), kMetafile, &Make<TMetafile>, writer("emf")},
+        {QStringLiteral("JPEG images"), exts({"jfif", "jpg", "jpe", "jpeg"}), kJpeg, &Make<TJPEGImage>, writer("jpg")},
+        {QStringLiteral("Autodesk images"), exts({"msk"}), kNoReader, none},
+        {QStringLiteral("Run length encoded Windows bitmaps"), exts({"rle"}), kBmp, &Make<TBitmap>},
+        {QStringLiteral("Device independent bitmaps"), exts({"dib"}), kBmp, &Make<TBitmap>},
+        {QStringLiteral("Truevision images"), exts({"tga", "vst", "vda", "win", "icb"}), kTarga, &Make<TTargaGraphic>,
          writer("tga"), &ReadTga},
-        {QStringLiteral("TIFF images"), exts({"tif", "tiff", "fax"}), &Make<TTIFFGraphic>},
-        {QStringLiteral("Encapsulated Postscript images"), exts({"eps"}), none},
-        {QStringLiteral("ZSoft Paintbrush images"), exts({"pcx", "pcc"}), &Make<TPCXGraphic>},
-        {QStringLiteral("Word 5.x screen capture files"), exts({"scr"}), &Make<TPCXGraphic>},
-        {QStringLiteral("Alias/Wavefront images"), exts({"rpf", "rla"}), none},
-        {QStringLiteral("SGI images"), exts({"sgi", "rgba", "rgb", "bw"}), &Make<TSGIGraphic>},
-        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), &Make<TPSDGraphic>, nullptr, &ReadPsdWithAlpha},
-        {QStringLiteral("Portable pixel maps"), exts({"ppm"}), &Make<TPPMGraphic>},
-        {QStringLiteral("Portable gray maps"), exts({"pgm"}), &Make<TPPMGraphic>},
-        {QStringLiteral("Portable bit maps"), exts({"pbm"}), &Make<TPPMGraphic>},
-        {QStringLiteral("Autodesk images"), exts({"cel", "pic"}), none},
-        {QStringLiteral("Kodak Photo-CD images"), exts({"pcd"}), none},
-        {QStringLiteral("GIF images"), exts({"gif"}), &Make<TGIFImage>, writer("gif")},
-        {QStringLiteral("Dr. Halo images"), exts({"cut"}), none},
-        {QStringLiteral("Paintshop Pro images"), exts({"psp"}), none},
-        {QStringLiteral("Paintshop Pro frames"), exts({"pfr"}), none},
-        {QStringLiteral("Paintshop Pro tubes"), exts({"tub"}), none},
-        {QStringLiteral("Portable network graphic images"), exts({"png"}), &Make<TPNGObject>, writer("png"),
+        {QStringLiteral("TIFF images"), exts({"tif", "tiff", "fax"}), kTiff, &Make<TTIFFGraphic>},
+        {QStringLiteral("Encapsulated Postscript images"), exts({"eps"}), kNoReader, none},
+        {QStringLiteral("ZSoft Paintbrush images"), exts({"pcx", "pcc"}), kPcx, &Make<TPCXGraphic>},
+        {QStringLiteral("Word 5.x screen capture files"), exts({"scr"}), kPcx, &Make<TPCXGraphic>},
+        {QStringLiteral("Alias/Wavefront images"), exts({"rpf", "rla"}), kNoReader, none},
+        {QStringLiteral("SGI images"), exts({"sgi", "rgba", "rgb", "bw"}), kSgi, &Make<TSGIGraphic>},
+        {QStringLiteral("Photoshop images"), exts({"psd", "pdd"}), kPsd, &Make<TPSDGraphic>, nullptr, &ReadPsdWithAlpha},
+        {QStringLiteral("Portable pixel maps"), exts({"ppm"}), kNetpbm, &Make<TPPMGraphic>},
+        {QStringLiteral("Portable gray maps"), exts({"pgm"}), kNetpbm, &Make<TPPMGraphic>},
+        {QStringLiteral("Portable bit maps"), exts({"pbm"}), kNetpbm, &Make<TPPMGraphic>},
+        {QStringLiteral("Autodesk images"), exts({"cel", "pic"}), kNoReader, none},
+        {QStringLiteral("Kodak Photo-CD images"), exts({"pcd"}), kNoReader, none},
+        {QStringLiteral("GIF images"), exts({"gif"}), kGif, &Make<TGIFImage>, writer("gif")},
+        {QStringLiteral("Dr. Halo images"), exts({"cut"}), kNoReader, none},
+        {QStringLiteral("Paintshop Pro images"), exts({"psp"}), kNoReader, none},
+        {QStringLiteral("Paintshop Pro frames"), exts({"pfr"}), kNoReader, none},
+        {QStringLiteral("Paintshop Pro tubes"), exts({"tub"}), kNoReader, none},
+        {QStringLiteral("Portable network graphic images"), exts({"png"}), kPng, &Make<TPNGObject>, writer("png"),
          &ReadPngWithAlpha},
-        {QStringLiteral("Arts & Letters thumbnails"), exts({"ged"}), none},
-        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), &Make<TPNGObject>, nullptr, &ReadPngWithAlpha},
-        {QStringLiteral("CompuServe GIF Image"), exts({"GIF"}), &Make<TGIFImage>},
-        {QStringLiteral("JPEG 2000 images"), exts({"jp2"}), &Make<TJpeg2000Bitmap>, writer("jp2")},
-        {QStringLiteral("JPEG 2000 code streams"), exts({"j2k", "jpc"}), &Make<TJpeg2000Bitmap>},
+        {QStringLiteral("Arts & Letters thumbnails"), exts({"ged"}), kNoReader, none},
+        {QStringLiteral("Portable Network Graphics"), exts({"PNG"}), kPng, &Make<TPNGObject>, nullptr, &ReadPngWithAlpha},
+        {QStringLiteral("CompuServe GIF Image"), exts({"GIF"}), kGif, &Make<TGIFImage>},
+        {QStringLiteral("JPEG 2000 images"), exts({"jp2"}), kJpeg2000, &Make<TJpeg2000Bitmap>, writer("jp2")},
+        {QStringLiteral("JPEG 2000 code streams"), exts({"j2k", "jpc"}), kJpeg2000, &Make<TJpeg2000Bitmap>},
     };
 }
 } // namespace
@@ -155,6 +161,26 @@ bool ReadableExtension(QStringView extension)
                 if (extension.compare(e, Qt::CaseInsensitive) == 0)
                     return true;
     return false;
+}
+
+FileBound FileBoundForName(const QString& fileName)
+{
+    const QString extension = ExtractFileExt(fileName).mid(1);
+    FileBound widest{1, 1, 1};
+    for (const PictureFormat& format : PictureFormats()) {
+        if (!format.create)
+            continue;
+        for (const QString& e : format.extensions)
+            if (!extension.isEmpty() && extension.compare(e, Qt::CaseInsensitive) == 0)
+                return format.bound;
+        constexpr std::uint64_t kSample = 1u << 20;
+        if (format.bound.PixelsFor(kSample) > widest.PixelsFor(kSample)) {
+            widest.pixels = format.bound.pixels;
+            widest.perBytes = format.bound.perBytes;
+        }
+        widest.bytesPerPixel = std::max(widest.bytesPerPixel, format.bound.bytesPerPixel);
+    }
+    return widest;
 }
 
 const FormatWriter* WriterForExtension(QStringView extension)

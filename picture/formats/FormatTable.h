@@ -7,6 +7,7 @@
 // reader and writer plus one row here.
 
 #include "EmbeddedMetadata.h"
+#include "picture/model/FileBound.h"
 #include "picture/model/Graphic.h"
 
 #include <QByteArray>
@@ -39,6 +40,12 @@ using AlphaReader = QImage (*)(const QByteArray& data);
 struct PictureFormat {
     QString description;   // "JPEG images"
     QStringList extensions; // without the dot, in the registry's own case and order
+    // The most pixels an honest file of the format gives per byte, and the
+    // most bytes it spends on a pixel (picture/model/FormatBounds.h says
+    // where each figure comes from): a reader refuses a declared picture
+    // beyond it before allocating, and a file larger than the largest
+    // picture allows is not read at all.
+    FileBound bound;
     GraphicFactory create = nullptr; // null when no reader stands behind the kind
     const FormatWriter* writer = nullptr; // null when the format cannot be written
     AlphaReader readWithAlpha = nullptr; // null when the format carries no alpha
@@ -56,6 +63,10 @@ struct PictureFormat {
 // Whether an extension without the dot, in any case, names a kind of
 // picture that the program can read: one with a reader behind it.
 [[nodiscard]] bool ReadableExtension(QStringView extension);
+
+// The bound of the format that reads a file name's extension, in any case;
+// for a name no row reads, the widest bound of any row.
+[[nodiscard]] FileBound FileBoundForName(const QString& fileName);
 
 // The writer for a lower-case extension without the dot ("jpg"), or null.
 [[nodiscard]] const FormatWriter* WriterForExtension(QStringView extension);

@@ -2,6 +2,7 @@
 
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -54,18 +55,14 @@ void CheckScreenAgainstImage(int screenW, int screenH, const GifImageDesc& desc)
                                   .arg(desc.Height));
 }
 
-// An LZW code takes at least 3 bits and gives at most 4,096 pixels, so no
-// image holds more than 4096 * 8 / 3 pixels per byte of its data. An image
-// that declares more than the rest of the file can hold is refused before
-// anything of its size is allocated.
-constexpr std::int64_t kMaxPixelsPerDataByte = 4096 * 8 / 3 + 1;
-
-void CheckImageAgainstData(const GifImageDesc& desc, qsizetype bytesLeft)
+// An image that declares more than the rest of the file can hold at the
+// LZW code's best (format_bounds::kGif) is refused before anything of its
+// size is allocated.
+void CheckImageAgainstData(const GifImageDesc& desc, qsizetype bytesLeft, qsizetype fileBytes)
 {
-    if (std::int64_t(desc.Width) * desc.Height > kMaxPixelsPerDataByte * bytesLeft)
-        throw EInvalidGraphic(QStringLiteral("GIF error: the file is too short for a picture of %1x%2")
-                                  .arg(desc.Width)
-                                  .arg(desc.Height));
+    const std::uint64_t pixels = std::uint64_t(desc.Width) * std::uint64_t(desc.Height);
+    if (pixels > format_bounds::kGif.PixelsFor(static_cast<std::uint64_t>(std::max<qsizetype>(0, bytesLeft))))
+        throw EInvalidGraphic(DeclaredPictureMessage(desc.Width, desc.Height, static_cast<std::uint64_t>(fileBytes)));
 }
 
 // Fills what the image left of the screen with the ground colour: the rows
@@ -102,7 +99,8 @@ DecodedGif ReadGif(const QByteArray& data)
         Fail(error);
     const int screenW = gif->SWidth;
     const int screenH = gif->SHeight;
-    CheckPictureSize(screenW, screenH);
+    // The screen is the picture: no larger than the whole file can fill.
+    CheckDeclaredPicture(screenW, screenH, static_cast<std::uint64_t>(data.size()), format_bounds::kGif);
 
     int transparentIndex = NO_TRANSPARENT_COLOR;
     GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -138,7 +136,7 @@ DecodedGif ReadGif(const QByteArray& data)
         throw EInvalidGraphic(QStringLiteral("GIF error: invalid image size"));
     CheckPictureSize(desc.Width, desc.Height);
     CheckScreenAgainstImage(screenW, screenH, desc);
-    CheckImageAgainstData(desc, data.size() - reader.position);
+    CheckImageAgainstData(desc, data.size() - reader.position, data.size());
 
     QList<QRgb> table(256, qRgb(0, 0, 0));
     for (int i = 0; i < map->ColorCount && i < 256; ++i)

@@ -2,12 +2,14 @@
 
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include <openjpeg.h>
 
@@ -73,6 +75,9 @@ struct StreamDeleter {
 struct ImageDeleter {
     void operator()(opj_image_t* i) const { opj_image_destroy(i); }
 };
+struct InfoDeleter {
+    void operator()(opj_codestream_info_v2_t* i) const { opj_destroy_cstr_info(&i); }
+};
 
 [[noreturn]] void Fail(const Messages& messages, const char* fallback)
 {
@@ -99,6 +104,94 @@ void CheckComponentMemory(const opj_image_t& image, std::int64_t width, std::int
                                   .arg(height)
                                   .arg(image.numcomps)
                                   .arg(kMaxPicturePixels / 1'000'000));
+}
+
+[[nodiscard]] std::uint64_t CeilDiv(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
+
+// OpenJPEG sets up and goes through every packet of every layer. A packet
+// (one for each layer, resolution, component and precinct of a tile) takes
+// at least one byte even when empty, and every layer of every component has
+// one at least: a code stream that declares more layers than its bytes can
+// hold is refused before that work. (The precincts are not counted: the
+// library's information about them is incomplete.)
+void CheckLayers(opj_codec_t* codec, const opj_image_t& image, std::uint64_t fileBytes)
+{
+    const std::unique_ptr<opj_codestream_info_v2_t, InfoDeleter> info(opj_get_cstr_info(codec));
+    if (!info)
+        throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the code stream's coding parameters cannot be read"));
+    const std::uint64_t layers = std::max<OPJ_UINT32>(info->m_default_tile_info.numlayers, 1);
+    if (layers * std::max<OPJ_UINT32>(image.numcomps, 1) > fileBytes)
+        throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the code stream declares %1 layers but holds only %2 bytes")
+                                  .arg(layers)
+                                  .arg(fileBytes));
+}
+
+[[nodiscard]] std::uint64_t BigEndian(const QByteArray& data, std::uint64_t at, int bytes)
+{
+    std::uint64_t value = 0;
+    for (int i = 0; i < bytes; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(data[static_cast<qsizetype>(at) + i]);
+    return value;
+}
+
+// Where the code stream starts: at once in a bare code stream, in the
+// contiguous code stream box of a JP2 file; nothing when there is none.
+[[nodiscard]] std::optional<std::uint64_t> CodeStreamStart(const QByteArray& data, OPJ_CODEC_FORMAT format)
+{
+    if (format == OPJ_CODEC_J2K)
+        return 0;
+    const auto size = static_cast<std::uint64_t>(data.size());
+    constexpr std::uint64_t kCodeStreamBox = 0x6A703263; // "jp2c"
+    std::uint64_t at = 0;
+    while (size - at >= 8) {
+        std::uint64_t length = BigEndian(data, at, 4);
+        std::uint64_t header = 8;
+        if (length == 1) {
+            if (size - at < 16)
+                return std::nullopt;
+            length = BigEndian(data, at + 8, 8);
+            header = 16;
+        } else if (length == 0) {
+            length = size - at;
+        }
+        if (BigEndian(data, at + 4, 4) == kCodeStreamBox)
+            return at + header;
+        if (length < header || length > size - at)
+            return std::nullopt;
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// OpenJPEG sets up the coding parameters of every tile and component when
+// it reads the image and tile size marker, before anything else can be
+// checked. Every tile starts with a tile-part header of at least 14 bytes
+// (SOT and SOD), and carries at least one packet byte for each component:
+// tiles that the stream cannot hold are refused before OpenJPEG reads it.
+void CheckTiles(const QByteArray& data, OPJ_CODEC_FORMAT format)
+{
+    const std::optional<std::uint64_t> start = CodeStreamStart(data, format);
+    const auto size = static_cast<std::uint64_t>(data.size());
+    // SOC, then SIZ: marker, length, capabilities, then the sizes.
+    constexpr std::uint64_t kSizBytes = 40;
+    if (!start || size - *start < 2 + kSizBytes || BigEndian(data, *start + 2, 2) != 0xFF51)
+        return; // OpenJPEG says what is wrong
+    const std::uint64_t siz = *start + 2;
+    const std::uint64_t width = BigEndian(data, siz + 6, 4), height = BigEndian(data, siz + 10, 4);
+    const std::uint64_t tileWidth = BigEndian(data, siz + 22, 4), tileHeight = BigEndian(data, siz + 26, 4);
+    const std::uint64_t tileLeft = BigEndian(data, siz + 30, 4), tileTop = BigEndian(data, siz + 34, 4);
+    const std::uint64_t components = std::max<std::uint64_t>(BigEndian(data, siz + 38, 2), 1);
+    if (tileWidth == 0 || tileHeight == 0 || width <= tileLeft || height <= tileTop)
+        return;
+    const std::uint64_t across = CeilDiv(width - tileLeft, tileWidth);
+    const std::uint64_t down = CeilDiv(height - tileTop, tileHeight);
+    constexpr std::uint64_t kTilePartHeaderBytes = 14;
+    const std::uint64_t most = size / kTilePartHeaderBytes;
+    // Each factor first, so that the product cannot overflow.
+    if (across > most || down > most || across * down > most || across * down > size / components)
+        throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the code stream declares %1 tiles but holds only %2 bytes")
+                                  .arg(across * down)
+                                  .arg(size));
 }
 
 [[nodiscard]] bool StartsWith(const QByteArray& data, const unsigned char* prefix, size_t n)
@@ -194,6 +287,8 @@ QImage ReadJpeg2000(const QByteArray& data)
     else
         throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: not a JP2 file or JPEG 2000 code stream"));
 
+    CheckTiles(data, format);
+
     Messages messages;
     std::unique_ptr<opj_codec_t, CodecDeleter> codec(opj_create_decompress(format));
     if (!codec)
@@ -224,10 +319,12 @@ QImage ReadJpeg2000(const QByteArray& data)
     std::unique_ptr<opj_image_t, ImageDeleter> image(header);
     const std::int64_t width = static_cast<std::int64_t>(image->x1) - image->x0;
     const std::int64_t height = static_cast<std::int64_t>(image->y1) - image->y0;
-    CheckPictureSize(width, height);
+    const auto fileBytes = static_cast<std::uint64_t>(data.size());
+    CheckDeclaredPicture(width, height, fileBytes, format_bounds::kJpeg2000);
     if (image->numcomps == 0)
         throw EInvalidGraphic(QStringLiteral("JPEG 2000 error: the picture has no components"));
     CheckComponentMemory(*image, width, height);
+    CheckLayers(codec.get(), *image, fileBytes);
 
     if (!opj_decode(codec.get(), stream.get(), image.get()) || !opj_end_decompress(codec.get(), stream.get()))
         Fail(messages, "the picture data cannot be decoded");

@@ -1,6 +1,7 @@
 #include "JpegDecode.h"
 
 #include "picture/model/Error.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
@@ -23,7 +24,7 @@ constexpr long kMemoryBase = 64L << 20;
 // 1,024 bytes of memory per byte of file covers every complete file.
 constexpr long kMemoryPerFileByte = 1024;
 
-enum class Failure { Library, EndsEarly, TooManyScans, OutOfMemory };
+enum class Failure { Library, DeclaresTooMuch, EndsEarly, TooManyScans, OutOfMemory };
 
 // libjpeg reports errors through error_exit, which must not return: it
 // jumps back to the decoding function, which then throws. The warnings of
@@ -78,6 +79,7 @@ struct Session {
     jpeg_progress_mgr progress{};
     std::vector<JSAMPLE> row; // one CMYK row
     bool created = false;
+    std::size_t fileBytes = 0;
 
     Session()
     {
@@ -118,13 +120,14 @@ void CmykRowToRgb32(const JSAMPLE* cmyk, uchar* out, JDIMENSION width, bool inve
 }
 
 // The fewest bytes of entropy-coded data that the declared picture takes:
-// one bit for each 8x8 block of each component.
+// the bits that every 8x8 block of every component costs in real files
+// (format_bounds::kJpegBitsPerBlock).
 [[nodiscard]] std::uint64_t MinimumDataBytes(const jpeg_decompress_struct& cinfo)
 {
     std::uint64_t blocks = 0;
     for (int i = 0; i < cinfo.num_components; ++i)
         blocks += std::uint64_t(cinfo.comp_info[i].width_in_blocks) * cinfo.comp_info[i].height_in_blocks;
-    return blocks / 8;
+    return blocks * format_bounds::kJpegBitsPerBlock / 8;
 }
 
 // The smallest scale M/8 at which the longer side keeps minimumSide pixels.
@@ -151,7 +154,7 @@ bool Decode(Session& s, const uchar* data, size_t size, const Request& request, 
     jpeg_read_header(&s.cinfo, TRUE);
     CheckPictureSize(s.cinfo.image_width, s.cinfo.image_height);
     if (MinimumDataBytes(s.cinfo) > size)
-        Stop(reinterpret_cast<j_common_ptr>(&s.cinfo), Failure::EndsEarly);
+        Stop(reinterpret_cast<j_common_ptr>(&s.cinfo), Failure::DeclaresTooMuch);
 
     if (request.minimumSide > 0) {
         s.cinfo.scale_num = ReducedScale(s.cinfo, request.minimumSide);
@@ -192,6 +195,8 @@ bool Decode(Session& s, const uchar* data, size_t size, const Request& request, 
 [[nodiscard]] QString FailureMessage(const Session& s, const Request& request)
 {
     switch (s.err.failure) {
+    case Failure::DeclaresTooMuch:
+        return DeclaredPictureMessage(s.cinfo.image_width, s.cinfo.image_height, s.fileBytes);
     case Failure::EndsEarly: return QStringLiteral("Invalid JPEG file: the picture data ends early");
     case Failure::TooManyScans: return QStringLiteral("Invalid JPEG file: more than %1 scans").arg(kMaxJpegScans);
     case Failure::OutOfMemory:
@@ -209,6 +214,7 @@ ReducedJpeg Read(const uchar* data, size_t size, const Request& request)
     if (size == 0)
         throw EInvalidGraphic(QStringLiteral("JPEG error #%1: Empty input file").arg(JERR_INPUT_EMPTY));
     Session session;
+    session.fileBytes = size;
     QImage image;
     if (!Decode(session, data, size, request, image))
         throw EInvalidGraphic(FailureMessage(session, request));

@@ -2,6 +2,7 @@
 
 #include "EmfRecords.h"
 #include "MetafileObjects.h"
+#include "picture/model/Error.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -27,6 +28,10 @@ constexpr double kMaxPenWidth = 32767;
 // Clip shapes built from more pieces than this are damage; they stay as they are.
 constexpr int kMaxClipElements = 4096;
 constexpr std::size_t kMaxClipBoxes = 256;
+// How many times all drawings together may cover the destination. Real
+// drawings paint most pixels a few times (a background, shapes, outlines,
+// text); 64 layers over the whole frame is far beyond any of them.
+constexpr double kWorkPerPixel = 64;
 
 struct DcState {
     int mapMode = MM_TEXT;
@@ -179,8 +184,12 @@ private:
         ChangeClip(shape, c.mode);
     }
 
-    void ApplyTools()
+    // Sets the pen and brush for a drawing that covers logicalBox, whose
+    // pixels are counted against the budget first.
+    void ApplyTools(const QRectF& logicalBox)
     {
+        const double reach = dc_.pen.style == 5 ? 0 : std::clamp(dc_.pen.width, 0.0, kMaxPenWidth) / 2;
+        Charge(Full().mapRect(logicalBox.normalized().adjusted(-reach, -reach, reach, reach)));
         Use(Full());
         if (dc_.pen.style == 5) {
             painter_.setPen(Qt::NoPen);
@@ -197,6 +206,20 @@ private:
             painter_.setBrush(BrushOf(dc_.brush));
         painter_.setBackgroundMode(dc_.bkMode == 2 ? Qt::OpaqueMode : Qt::TransparentMode);
         painter_.setBackground(QColor(dc_.bkColor));
+    }
+
+    // Counts the pixels of dest that a drawing covers, its box in dest's
+    // coordinates, and stops the playing with an error once all drawings
+    // together have covered the destination kWorkPerPixel times: a few
+    // records repeated could otherwise fill a large frame for minutes.
+    void Charge(const QRectF& box)
+    {
+        const QRectF inside = box.normalized().adjusted(-1, -1, 1, 1) & QRectF(dest_);
+        if (inside.isValid() && std::isfinite(inside.width()) && std::isfinite(inside.height()))
+            work_ += inside.width() * inside.height();
+        if (work_ > budget_)
+            throw EInvalidGraphic(QStringLiteral("Invalid metafile: its drawing covers the picture more than %1 times")
+                                      .arg(kWorkPerPixel));
     }
 
     [[nodiscard]] bool Drawable(const QRectF& logicalBox) const
@@ -316,7 +339,7 @@ private:
             StartAtCurrent();
             building_->lineTo(c.at);
         } else if (Drawable(QRectF(dc_.current, c.at).normalized().adjusted(-1, -1, 1, 1))) {
-            ApplyTools();
+            ApplyTools(QRectF(dc_.current, c.at));
             painter_.drawLine(dc_.current, c.at);
         }
         dc_.current = c.at;
@@ -340,7 +363,7 @@ private:
                 FillClipped(box, std::nullopt);
             return;
         }
-        ApplyTools();
+        ApplyTools(box);
         switch (c.kind) {
         case meta::Shape::Kind::Rectangle: painter_.drawRect(box); break;
         case meta::Shape::Kind::Ellipse: painter_.drawEllipse(box); break;
@@ -365,7 +388,7 @@ private:
         }
         if (!Drawable(points.boundingRect()))
             return;
-        ApplyTools();
+        ApplyTools(points.boundingRect());
         switch (c.kind) {
         case meta::Poly::Kind::Polyline:
         case meta::Poly::Kind::PolylineTo: painter_.drawPolyline(points); break;
@@ -402,7 +425,7 @@ private:
         }
         if (path.isEmpty() || !Drawable(path.boundingRect()))
             return;
-        ApplyTools();
+        ApplyTools(path.boundingRect());
         if (c.closed)
             painter_.drawPath(path);
         else
@@ -465,6 +488,7 @@ private:
             return;
         const QBrush fill = brush ? *brush : BrushOf(dc_.brush);
         if (Drawable(box)) {
+            Charge(Full().mapRect(box));
             Use(Full());
             painter_.fillRect(box, fill);
             return;
@@ -476,6 +500,7 @@ private:
         const QRectF mapped = full.mapRect(box) & QRectF(dest_).adjusted(-reach, -reach, reach, reach);
         if (!mapped.isValid() || !std::isfinite(mapped.width()) || !std::isfinite(mapped.height()))
             return;
+        Charge(mapped);
         Use(QTransform());
         painter_.fillRect(mapped, fill);
     }
@@ -491,6 +516,8 @@ private:
     std::map<std::uint32_t, MetaObject> objects_;
     std::optional<QPainterPath> building_; // between the beginning and end of a path
     QPainterPath path_;                    // the last path ended, in logical units
+    double work_ = 0;                      // pixels of dest covered so far, by Charge
+    double budget_ = kWorkPerPixel * double(dest_.width()) * double(dest_.height());
 };
 
 // Qt measures arcs by the angle of the ellipse's parameter, the records by
@@ -537,7 +564,7 @@ void Player::Do(const meta::Arc& c)
     }
     if (!Drawable(figure.boundingRect()))
         return;
-    ApplyTools();
+    ApplyTools(figure.boundingRect());
     if (c.kind == meta::Arc::Kind::Arc || c.kind == meta::Arc::Kind::ArcTo)
         painter_.strokePath(figure, painter_.pen());
     else
@@ -570,7 +597,7 @@ void Player::Do(const meta::PathCommand& c)
     if (building_ || path.isEmpty() || !Drawable(path.boundingRect()))
         return;
     path.setFillRule(dc_.polyFillMode == 2 ? Qt::WindingFill : Qt::OddEvenFill);
-    ApplyTools();
+    ApplyTools(path.boundingRect());
     if (c.kind == Kind::Fill)
         painter_.fillPath(path, painter_.brush());
     else if (c.kind == Kind::Stroke)
@@ -585,6 +612,7 @@ void Player::Do(const meta::Text& c)
     const QPointF at = updateCp ? dc_.current : c.at;
     const QTransform full = Full();
     if (c.opaqueBox && Drawable(c.opaqueBox->normalized())) {
+        Charge(full.mapRect(c.opaqueBox->normalized()));
         Use(full);
         painter_.fillRect(c.opaqueBox->normalized(), QColor(dc_.bkColor));
     }
@@ -616,6 +644,9 @@ void Player::Do(const meta::Text& c)
         y = 0;
     else if ((dc_.textAlign & 24) == 8)
         y = -metrics.descent();
+    // The text's box turned any way around its anchor stays within this.
+    const double extent = width + metrics.height();
+    Charge(QRectF(anchor.x() - extent, anchor.y() - extent, 2 * extent, 2 * extent));
     Use(QTransform::fromTranslate(anchor.x(), anchor.y()));
     painter_.rotate(-dc_.font.escapement / 10.0);
     painter_.setFont(font);
@@ -652,6 +683,7 @@ void Player::Do(const meta::Image& c)
         part = QRectF(image.rect());
         dest = dest.normalized();
     }
+    Charge(Full().mapRect(dest));
     Use(Full());
     switch (c.rop) {
     case kSrcPaint: painter_.setCompositionMode(QPainter::RasterOp_SourceOrDestination); break;
@@ -668,8 +700,14 @@ void PlayMetafile(const MetafileScript& script, QPainter& painter, const QRect& 
 {
     if (dest.isEmpty())
         return;
-    painter.save();
+    // Restored also when the playing stops with an error.
+    struct SavedState {
+        QPainter& painter;
+        explicit SavedState(QPainter& p) : painter(p) { painter.save(); }
+        ~SavedState() { painter.restore(); }
+        SavedState(const SavedState&) = delete;
+        SavedState& operator=(const SavedState&) = delete;
+    } saved(painter);
     painter.setClipRect(dest, Qt::IntersectClip);
     Player(script, painter, dest).Play();
-    painter.restore();
 }

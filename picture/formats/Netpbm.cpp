@@ -5,6 +5,7 @@
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 #include "picture/model/PixelMemory.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -93,7 +94,7 @@ PnmHeader ReadHeader(ByteReader& r, TextScanner& text)
     h.kind = magic[1] - '0';
     const std::uint32_t width = text.Number("width");
     const std::uint32_t height = text.Number("height");
-    CheckPictureSize(width, height);
+    CheckDeclaredPicture(width, height, r.Size(), format_bounds::kNetpbm);
     h.width = static_cast<int>(width);
     h.height = static_cast<int>(height);
     if (!h.BitMap()) {

@@ -4,6 +4,7 @@
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -65,7 +66,7 @@ PcxHeader ReadHeader(ByteReader& r)
         r.Fail(QStringLiteral("the picture window %1,%2 to %3,%4 is empty").arg(xMin).arg(yMin).arg(xMax).arg(yMax));
     h.width = xMax - xMin + 1;
     h.height = yMax - yMin + 1;
-    CheckPictureSize(h.width, h.height);
+    CheckDeclaredPicture(h.width, h.height, r.Size(), format_bounds::kPcx);
     if (std::int64_t(h.bytesPerLine) * 8 < std::int64_t(h.width) * h.bitsPerPixel)
         r.Fail(QStringLiteral("%1 bytes a line cannot hold %2 pixels").arg(h.bytesPerLine).arg(h.width));
     return h;

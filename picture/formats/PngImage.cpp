@@ -2,6 +2,7 @@
 
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
@@ -28,11 +29,10 @@ constexpr png_uint_32 kChunkCacheLimit = 128;
 // takes half a megabyte, and the picture's rows are our own.
 constexpr png_alloc_size_t kAllocationLimit = 2 * kChunkLimit;
 
-// Deflate gives at most 1,032 bytes for each byte of compressed data (its
-// longest match in two bits): rows that need more than that from the rest
-// of the file cannot be there, and are refused before the picture is
-// allocated.
-constexpr std::uint64_t kMaxInflation = 1032;
+// Deflate gives at most 1,032 bytes for each byte of compressed data
+// (format_bounds::kPng): rows that need more than that from the rest of the
+// file cannot be there, and are refused before the picture is allocated.
+constexpr std::uint64_t kMaxInflation = format_bounds::kDeflateBytesPerByte;
 
 png_voidp Allocate(png_structp, png_alloc_size_t size)
 {
@@ -49,6 +49,7 @@ struct Session {
     size_t position = 0;
     char message[256] = {};
     std::vector<png_bytep> rows;
+    bool declaresTooMuch = false; // the header declares more than the file can hold
 
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -125,14 +126,24 @@ bool Decode(Session& s, DecodedPng& out)
     png_set_user_limits(s.png, static_cast<png_uint_32>(kMaxPictureSide), static_cast<png_uint_32>(kMaxPictureSide));
     png_set_chunk_malloc_max(s.png, kChunkLimit);
     png_set_chunk_cache_max(s.png, kChunkCacheLimit);
+    // The pixels need none of the text, colour profile, Exif, suggested
+    // palette or unknown chunks (the photo metadata is read by exiv2 from the
+    // same bytes), so libpng passes over every one of them, before and after
+    // the picture data, without buffering or inflating any: however many
+    // there are, they cost reading past and nothing kept.
+    static constexpr png_byte kSkipped[] = "tEXt\0zTXt\0iTXt\0iCCP\0eXIf\0sPLT";
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(s.png, PNG_HANDLE_CHUNK_NEVER, kSkipped, sizeof kSkipped / 5);
     png_read_info(s.png, s.info);
 
     const png_uint_32 width = png_get_image_width(s.png, s.info);
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     CheckPictureSize(width, height);
     const std::uint64_t rawBytes = std::uint64_t(height) * (png_get_rowbytes(s.png, s.info) + 1);
-    if (rawBytes / kMaxInflation > s.size - s.position)
+    if (rawBytes / kMaxInflation > s.size - s.position) {
+        s.declaresTooMuch = true;
         png_error(s.png, "the file is too short for the picture it declares");
+    }
     const int type = png_get_color_type(s.png, s.info);
 
     png_colorp plte = nullptr;
@@ -182,8 +193,12 @@ DecodedPng ReadPng(const uchar* data, size_t size)
     if (!s.png || !s.info)
         throw EInvalidGraphic(QStringLiteral("PNG error: out of memory"));
     DecodedPng out;
-    if (!Decode(s, out))
+    if (!Decode(s, out)) {
+        if (s.declaresTooMuch)
+            throw EInvalidGraphic(
+                DeclaredPictureMessage(png_get_image_width(s.png, s.info), png_get_image_height(s.png, s.info), size));
         throw EInvalidGraphic(QStringLiteral("PNG error: %1").arg(QString::fromLatin1(s.message)));
+    }
     return out;
 }
 

@@ -4,6 +4,7 @@
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -65,7 +66,7 @@ PsdHeader ReadHeader(ByteReader& r)
     }
     if (h.fileChannels < h.ColourChannels())
         r.Fail(QStringLiteral("%1 channels are too few for the colour mode").arg(h.fileChannels));
-    CheckPictureSize(width, height);
+    CheckDeclaredPicture(width, height, r.Size(), format_bounds::kPsd);
     h.width = static_cast<int>(width);
     h.height = static_cast<int>(height);
 

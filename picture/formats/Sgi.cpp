@@ -4,6 +4,7 @@
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -52,7 +53,7 @@ SgiHeader ReadHeader(ByteReader& r)
     }
     if (h.channels < 1 || h.channels > 4)
         r.Fail(QStringLiteral("unsupported number of channels %1").arg(h.channels));
-    CheckPictureSize(h.width, h.height);
+    CheckDeclaredPicture(h.width, h.height, r.Size(), format_bounds::kSgi);
     return h;
 }
 

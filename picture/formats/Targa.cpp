@@ -5,6 +5,7 @@
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 #include "picture/model/PixelMemory.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <QIODevice>
@@ -73,7 +74,7 @@ TgaHeader ReadHeader(ByteReader& r)
     if (h.colorMapType == 1 && h.mapEntryBits != 15 && h.mapEntryBits != 16 && h.mapEntryBits != 24 &&
         h.mapEntryBits != 32)
         r.Fail(QStringLiteral("unsupported colour map entry size %1").arg(h.mapEntryBits));
-    CheckPictureSize(h.width, h.height);
+    CheckDeclaredPicture(h.width, h.height, r.Size(), format_bounds::kTarga);
     return h;
 }
 

@@ -2,6 +2,7 @@
 
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
@@ -79,19 +80,28 @@ struct TiffCloser {
     void operator()(TIFF* t) const { TIFFClose(t); }
 };
 
-// The most bytes one byte of a strip can decode to, for the compressions
-// whose worst case is known: deflate's longest match (258 bytes) in two
-// bits; an LZW code of at least 9 bits for a string of at most 4,096 bytes;
-// a PackBits run of 128 bytes in two. 0: no known bound.
+// The most bytes of decoded strip that one byte of a strip gives, by
+// compression (picture/model/FormatBounds.h gives the figures' sources).
+// Every compression libtiff decodes has one: those without a known worst
+// case are held to deflate's.
 [[nodiscard]] std::uint64_t MaxExpansion(std::uint16_t compression)
 {
+    namespace fb = format_bounds;
     switch (compression) {
     case COMPRESSION_NONE: return 1;
-    case COMPRESSION_PACKBITS: return 64;
-    case COMPRESSION_LZW: return 4096 * 8 / 9 + 1;
+    case COMPRESSION_PACKBITS: return fb::kPackBitsBytesPerByte;
+    case COMPRESSION_LZW: return fb::kLzwBytesPerByte;
     case COMPRESSION_ADOBE_DEFLATE:
-    case COMPRESSION_DEFLATE: return 1032;
-    default: return 0;
+    case COMPRESSION_DEFLATE: return fb::kDeflateBytesPerByte;
+    // Fax codes are for 1-bit pixels: eight to a decoded byte.
+    case COMPRESSION_CCITTRLE:
+    case COMPRESSION_CCITTRLEW:
+    case COMPRESSION_CCITTFAX3:
+    case COMPRESSION_CCITTFAX4: return fb::kFaxPixelsPerByte / 8;
+    // JPEG's 8-bit samples: a block of 64 in the bits real files give it.
+    case COMPRESSION_OJPEG:
+    case COMPRESSION_JPEG: return 64 * 8 / fb::kJpegBitsPerBlock;
+    default: return fb::kOtherBytesPerByte;
     }
 }
 
@@ -126,9 +136,8 @@ void CheckStrips(TIFF* tiff, std::uint64_t fileSize, std::uint32_t width, std::u
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     const std::uint64_t raw = tiled ? TIFFTileSize64(tiff) * count
                                     : TIFFScanlineSize64(tiff) * height * (planar == PLANARCONFIG_SEPARATE ? samples : 1);
-    if (expansion != 0 && raw / expansion > total)
-        throw EInvalidGraphic(
-            QStringLiteral("TIFF error: the file is too short for a picture of %1x%2").arg(width).arg(height));
+    if (raw / expansion > total)
+        throw EInvalidGraphic(DeclaredPictureMessage(width, height, fileSize));
 }
 
 [[noreturn]] void Fail(const Messages& messages, const char* fallback)
@@ -203,7 +212,9 @@ QImage ReadTiff(const QByteArray& data)
         const std::uint32_t rows = std::min(kBand, height - top);
         reader.row_offset = static_cast<int>(top);
         reader.col_offset = 0;
-        if (!TIFFRGBAImageGet(&reader, band.data(), width, rows))
+        // A strip that libtiff could not decode is an error at once: the
+        // bands after it are not decoded for nothing.
+        if (!TIFFRGBAImageGet(&reader, band.data(), width, rows) || !messages.firstError.isEmpty())
             Fail(messages, "the picture data cannot be read");
         for (std::uint32_t y = 0; y < rows; ++y)
             RgbaRowToRgb32(band.data() + static_cast<size_t>(y) * width, image.scanLine(static_cast<int>(top + y)),

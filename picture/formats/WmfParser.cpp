@@ -3,6 +3,7 @@
 #include "EmfRecords.h"
 #include "picture/model/dib/ByteReader.h"
 #include "picture/model/dib/Dib.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/SizeLimits.h"
 
 #include <cmath>
@@ -302,7 +303,7 @@ MetafileScript ParseWmf(QByteArrayView data)
             r.Fail(QStringLiteral("the header gives no units per inch"));
         const std::int64_t w = std::llround(std::abs(right - left) * 96 / inch);
         const std::int64_t h = std::llround(std::abs(bottom - top) * 96 / inch);
-        CheckPictureSize(w, h);
+        CheckDeclaredPicture(w, h, static_cast<std::uint64_t>(data.size()), format_bounds::kMetafile);
         script.width = static_cast<int>(w);
         script.height = static_cast<int>(h);
         script.initialWindowOrg = QPointF(left, top);
@@ -341,7 +342,7 @@ MetafileScript ParseWmf(QByteArrayView data)
             r.Fail(QStringLiteral("the metafile does not state its size"));
         const std::int64_t w = std::llround(std::abs(decoder.firstWindowExt->width()));
         const std::int64_t h = std::llround(std::abs(decoder.firstWindowExt->height()));
-        CheckPictureSize(w, h);
+        CheckDeclaredPicture(w, h, static_cast<std::uint64_t>(data.size()), format_bounds::kMetafile);
         script.width = static_cast<int>(w);
         script.height = static_cast<int>(h);
         script.initialWindowOrg = decoder.firstWindowOrg.value_or(QPointF());

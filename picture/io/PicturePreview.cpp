@@ -71,7 +71,7 @@ std::optional<PicturePreview> Preview(const QString& fileName, int side)
 {
     if (QFileInfo(fileName).size() > kPreviewFileBytes)
         return std::nullopt;
-    QByteArray data = ReadWholeFile(fileName);
+    QByteArray data = ReadPictureFile(fileName);
     if (IsJpegName(fileName)) {
         const ReducedJpeg jpeg = ReadJpegReduced(data, side);
         const QSize size = FitInto(jpeg.pictureSize, side);

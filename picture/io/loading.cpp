@@ -1,6 +1,7 @@
 #include "loading.h"
 
 #include "photo.h"
+#include "picture/formats/FormatTable.h"
 #include "picture/formats/GifImage.h"
 #include "picture/formats/PngImage.h"
 #include "picture/formats/Registry.h"
@@ -81,6 +82,11 @@ std::unique_ptr<TGraphic> ReadGraphicFromBytes(const QString& fileName, const QB
     return graphic;
 }
 
+QByteArray ReadPictureFile(const QString& fileName)
+{
+    return ReadWholeFile(fileName, MaxFileBytes(FileBoundForName(fileName)));
+}
+
 std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName)
 {
     return std::move(LoadPhoto(fileName).bitmap);
@@ -88,7 +94,7 @@ std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName)
 
 TPhoto LoadPhoto(const QString& fileName, TBitmapRules rules)
 {
-    return LoadPhoto(fileName, ReadWholeFile(fileName), rules);
+    return LoadPhoto(fileName, ReadPictureFile(fileName), rules);
 }
 
 TPhoto LoadPhoto(const QString& fileName, const QByteArray& bytes, TBitmapRules rules)

@@ -4,6 +4,7 @@
 
 #include "picture/model/Bitmap.h"
 
+#include <QByteArray>
 #include <QString>
 #include <memory>
 
@@ -17,6 +18,12 @@ using TGraphicClass = std::unique_ptr<TGraphic> (*)();
 // Reads the file into a new bitmap that the caller owns, upright as the
 // file's orientation tag asks.
 [[nodiscard]] std::unique_ptr<TBitmap> LoadBitmapFromFile(const QString& fileName);
+
+// The bytes of a picture file, read through ReadWholeFile: only a regular
+// file, and none larger than the largest picture of its format (by the
+// name's extension, FileBoundForName) can take. Every load by name reads
+// through here.
+[[nodiscard]] QByteArray ReadPictureFile(const QString& fileName);
 
 // The file's bytes read by the class of its extension, or by the registry's
 // kind for names without one, as a picture holder's generic load does, for a

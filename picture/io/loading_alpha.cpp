@@ -11,7 +11,7 @@ std::unique_ptr<TBitmap> LoadBitmapKeepingAlpha(const QString& fileName)
 {
     const QString extension = ExtractFileExt(fileName).mid(1);
     if (const AlphaReader read = extension.isEmpty() ? nullptr : AlphaReaderForExtension(extension)) {
-        QImage pixels = read(ReadWholeFile(fileName));
+        QImage pixels = read(ReadPictureFile(fileName));
         if (HasTranslucentPixels(pixels)) {
             CheckPictureSize(pixels.width(), pixels.height());
             auto bitmap = std::make_unique<TBitmap>();

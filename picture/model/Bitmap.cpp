@@ -12,7 +12,16 @@
 
 TBitmap::TBitmap() : canvas_(std::make_unique<TCanvas>(*this)) {}
 
-TBitmap::~TBitmap() = default;
+TBitmap::~TBitmap()
+{
+    // A large picture let go may leave the process more free memory than
+    // it keeps for reuse: the excess goes back at once.
+    constexpr qsizetype kLargePicture = qsizetype{8} << 20;
+    const bool large = image_.sizeInBytes() >= kLargePicture;
+    image_ = QImage();
+    if (large)
+        ReturnFreedMemoryBeyondKept();
+}
 
 void TBitmap::SetSize(int w, int h)
 {

@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 struct ExtensionCase {
     const char* name;
     bool passes;
@@ -207,6 +209,26 @@ TEST_F(FileDrop, AFailedLoadShowsItsZeroBasedPositionAndStepsOn)
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     Key(Qt::Key_PageDown);
     EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[3/3] Loaded file: ") + good2);
+}
+
+// A FIFO named like a picture (which would block a plain read forever) and a
+// 60-byte file that declares 20000x20000 pixels fail at once, like any file
+// that cannot be read, and the list steps on to the next picture.
+TEST_F(FileDrop, APipeAndAFileDeclaringFarMoreThanItHoldsAreFailedAtOnce)
+{
+    const QString pipe = dir.filePath(QStringLiteral("pipe.png"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString bomb = dir.filePath(QStringLiteral("bomb.bmp"));
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("hostile/bmp-rle8-declares-20000x20000.bmp")), bomb));
+    const QString good = Picture("good.png", 6, 4);
+    ASSERT_TRUE(DropFiles(MainWindow(), {pipe, bomb, good}));
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[0/3] Loaded file: "));
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/3] Loaded file: "));
+    EXPECT_EQ(MainWindow().View->Picture().Graphic(), nullptr);
+    Key(Qt::Key_PageDown);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[3/3] Loaded file: ") + good);
+    EXPECT_EQ(Shown(), QSize(6, 4));
 }
 
 TEST_F(FileDrop, UndoAfterSteppingBringsBackThePreviousFilesPicture)

@@ -111,7 +111,7 @@ TEST(CopiesAtOnce, TheWindowAndTwoProgramsNeverLoseOrReplaceACopy)
     std::vector<std::unique_ptr<Lane>> lanes;
     for (int i = 0; i < kLanes; ++i)
         lanes.push_back(std::make_unique<Lane>(
-            QStringList{QStringLiteral("--mark"), mark, QStringLiteral("--again"), photo}));
+            QStringList{QStringLiteral("--mark"), mark, QStringLiteral("--key=none"), QStringLiteral("--again"), photo}));
     const auto lanesDone = [&] {
         for (const auto& lane : lanes)
             if (!lane->Done())

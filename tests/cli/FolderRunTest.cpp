@@ -35,6 +35,9 @@ protected:
     }
     [[nodiscard]] ProgramRun MarkTheFolder(QStringList more = {})
     {
+        // The mark is a solid block: no key, or it would leave nothing of it.
+        more.prepend(QStringLiteral("none"));
+        more.prepend(QStringLiteral("--key"));
         more.prepend(CommandLine::Mark());
         more.prepend(QStringLiteral("--mark"));
         more << Folder();
@@ -83,7 +86,7 @@ TEST_F(FolderRun, ASecondRunMarksNothingNewAndSaysSoAndAgainMarksTheCopiesToo)
 
 TEST_F(FolderRun, AFileNamedThatIsNotAPictureIsAnErrorAndTheOthersAreMarked)
 {
-    const ProgramRun run = Quillopix({QStringLiteral("--mark"), Mark(), InFolder("notes.txt"),
+    const ProgramRun run = Quillopix({QStringLiteral("--mark"), Mark(), QStringLiteral("--key=none"), InFolder("notes.txt"),
                                       InFolder("shot.jpeg")});
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(LinesOf(run.out), QSet<QString>{Copy("shot.jpeg", "shot[1].jpg")});

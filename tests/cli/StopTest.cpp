@@ -41,7 +41,8 @@ protected:
         err.clear();
         process.setProcessEnvironment(WithoutDisplay());
         process.start(QStringLiteral(QPX_QUILLOPIX),
-                      {QStringLiteral("--mark"), Mark(), QStringLiteral("--jobs"), QStringLiteral("2"), Folder()});
+                      {QStringLiteral("--mark"), Mark(), QStringLiteral("--key=none"), QStringLiteral("--jobs"), QStringLiteral("2"),
+                       Folder()});
         ASSERT_TRUE(process.waitForStarted());
         ASSERT_TRUE(WaitUntil(
             [&] {

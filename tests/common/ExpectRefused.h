@@ -29,8 +29,9 @@ inline void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
 using RefusedReader = std::function<QSize(const QByteArray&)>;
 
 // The messages of the shared size checks that every reader runs before it
-// allocates.
-inline const QStringList kSizeRefusals = {QStringLiteral("Invalid picture size"), QStringLiteral("Picture too large")};
+// allocates: the picture cap, and the bound of what the file's bytes give.
+inline const QStringList kSizeRefusals = {QStringLiteral("Invalid picture size"), QStringLiteral("Picture too large"),
+                                          QStringLiteral("The file declares ")};
 
 // Expects read(data) to refuse: EInvalidGraphic whose message starts with one
 // of the prefixes, or with any non-empty message when none are given.

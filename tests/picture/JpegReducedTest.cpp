@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(JpegReducedLimits, AProgressiveFileBeyondTheMemoryLimitIsRefused)
 {
     const QByteArray data =
-        WithComments(WithJpegSize(FileBytes(TestData(QStringLiteral("jpeg/progressive.jpg"))), 6000, 6000), 3);
+        WithComments(WithJpegSize(FileBytes(TestData(QStringLiteral("jpeg/progressive.jpg"))), 6000, 6000), 4);
     ExpectRefused(data, [](const QByteArray& d) { return ReadJpegReduced(d, 160).image.size(); },
                   {QStringLiteral("JPEG error: a picture of 6000x6000 needs more than 64 MB of working memory")});
     // The full decode allows for it, and finds the data too short.
@@ -68,10 +68,17 @@ TEST(JpegReducedLimits, AProgressiveFileBeyondTheMemoryLimitIsRefused)
 // The reduced decode keeps the reader's limits.
 TEST(JpegReducedLimits, HostileFilesAreRefusedAsByTheFullDecode)
 {
-    for (const char* file : {"hostile/jpeg-baseline-declares-20000x20000.jpg",
-                             "hostile/jpeg-progressive-hits-marker-in-data.jpg"})
-        ExpectRefused(FileBytes(TestData(QString::fromLatin1(file))),
+    const struct {
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {"hostile/jpeg-baseline-declares-20000x20000.jpg",
+         "The file declares 20000x20000 pixels but holds only 331 bytes"},
+        {"hostile/jpeg-progressive-hits-marker-in-data.jpg", "Invalid JPEG file: the picture data ends early"},
+    };
+    for (const auto& c : cases)
+        ExpectRefused(FileBytes(TestData(QString::fromLatin1(c.file))),
                       [](const QByteArray& d) { return ReadJpegReduced(d, 160).image.size(); },
-                      {QStringLiteral("Invalid JPEG file: the picture data ends early")});
+                      {QString::fromLatin1(c.message)});
 }
 } // namespace

@@ -140,7 +140,7 @@ class SgiRefusal : public testing::TestWithParam<RefusalCase> {};
 TEST_P(SgiRefusal, IsRefusedWithAMessageNamingTheFormat)
 {
     ExpectRefused(GetParam().data, [](const QByteArray& d) { return ReadSgi(d).size(); },
-                  {QStringLiteral("Invalid SGI file: "), QStringLiteral("Invalid picture size")});
+                  QStringList{QStringLiteral("Invalid SGI file: ")} + kSizeRefusals);
 }
 
 QByteArray WithColourMap(int kind)

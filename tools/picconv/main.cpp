@@ -3,6 +3,10 @@
 // carrying the metadata as the program's "Save" does.
 // picconv --info INPUT: prints the size, pixel format and transparency that
 // the program sees in INPUT.
+// picconv --bound EXTENSION BYTES: prints the most pixels a file of that
+// many bytes may declare in the format that reads the extension (the table
+// of formats' bound, within the picture cap); the fuzzing script sets its
+// memory limits from it.
 // Exit code 0 on success; 1 with the message on standard error on failure.
 
 #include "PictureInfo.h"
@@ -11,9 +15,11 @@
 #include "picture/io/saving_names.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/model/Error.h"
+#include "picture/model/SizeLimits.h"
 
 #include <QGuiApplication>
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -50,11 +56,21 @@ int main(int argc, char** argv)
             Print(stdout, DescribeBitmap(*LoadBitmapFromFile(args[2])));
             return 0;
         }
+        if (args.size() == 4 && args[1] == u"--bound") {
+            bool ok = false;
+            const qulonglong bytes = args[3].toULongLong(&ok);
+            if (!ok)
+                throw EPictureError(QStringLiteral("Not a number of bytes: %1").arg(args[3]));
+            const FileBound bound = FileBoundForName(QStringLiteral("file.") + args[2]);
+            Print(stdout, QString::number(std::min<std::uint64_t>(bound.PixelsFor(bytes), kMaxPicturePixels)));
+            return 0;
+        }
         if (args.size() == 3 && !args[1].startsWith(u'-')) {
             Convert(args[1], args[2]);
             return 0;
         }
-        Print(stderr, QStringLiteral("usage: picconv INPUT OUTPUT\n       picconv --info INPUT"));
+        Print(stderr, QStringLiteral("usage: picconv INPUT OUTPUT\n       picconv --info INPUT\n"
+                                     "       picconv --bound EXTENSION BYTES"));
         return 1;
     } catch (const std::exception& e) {
         Print(stderr, QString::fromUtf8(e.what()));

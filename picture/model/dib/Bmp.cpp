@@ -89,7 +89,8 @@ QImage ReadBmp(const QByteArray& data)
     if (bitsOffset < kFileHeaderSize + 12 || bitsOffset > static_cast<std::uint32_t>(data.size()))
         r.Fail(QStringLiteral("pixel data offset %1 lies outside the file").arg(bitsOffset));
     const QByteArrayView view(data);
-    return DecodeDib(view.sliced(kFileHeaderSize), view.sliced(bitsOffset));
+    return DecodeDib(view.sliced(kFileHeaderSize), view.sliced(bitsOffset), DibKind::Plain,
+                     static_cast<std::uint64_t>(view.size()));
 }
 
 void WriteBmp(const QImage& source, QIODevice& out)

@@ -2,6 +2,7 @@
 
 #include "ByteReader.h"
 #include "LittleEndianOut.h"
+#include "picture/model/FormatBounds.h"
 #include "picture/model/PixelMemory.h"
 #include "picture/model/SizeLimits.h"
 
@@ -410,15 +411,21 @@ QImage DecodeDirect(DibHeader h, ByteReader& bits, std::uint64_t stride)
     return image;
 }
 
-QImage DecodePixels(const DibHeader& h, QByteArrayView bitsData)
+QImage DecodePixels(const DibHeader& h, QByteArrayView bitsData, std::uint64_t fileBytes)
 {
     ByteReader bits(bitsData, kFormat);
     if (h.sizeImage != 0 && h.sizeImage > bits.Size())
         Fail(QStringLiteral("the header declares %1 bytes of pixel data, the file holds %2")
                  .arg(h.sizeImage)
                  .arg(bits.Size()));
-    if (h.compression == kRle8 || h.compression == kRle4)
+    if (h.compression == kRle8 || h.compression == kRle4) {
+        // "End of line" and "end of bitmap" can leave a picture of any size
+        // blank for a few bytes; a picture beyond what real encoders' runs
+        // give for these bytes is refused before its index picture exists.
+        if (std::uint64_t(h.width) * std::uint64_t(h.height) > format_bounds::kBmpRunLength.PixelsFor(bits.Size()))
+            throw EInvalidGraphic(DeclaredPictureMessage(h.width, h.height, std::max<std::uint64_t>(fileBytes, bits.Size())));
         return DecodeRle(h, bits);
+    }
     const std::uint64_t stride = (std::uint64_t(h.width) * std::uint64_t(h.bitCount) + 31) / 32 * 4;
     if (stride * std::uint64_t(h.height) > bits.Size())
         Fail(QStringLiteral("the pixel data needs %1 bytes, the file holds %2")
@@ -452,12 +459,12 @@ QImage ApplyIconMask(const DibHeader& h, QImage colour, QByteArrayView maskData)
 }
 } // namespace
 
-QImage DecodeDib(QByteArrayView info, QByteArrayView bits, DibKind kind)
+QImage DecodeDib(QByteArrayView info, QByteArrayView bits, DibKind kind, std::uint64_t fileBytes)
 {
     ByteReader r(info, kFormat);
     DibHeader h = ParseHeader(r, kind);
     if (kind == DibKind::Plain)
-        return DecodePixels(h, bits);
+        return DecodePixels(h, bits, fileBytes);
 
     // Icons: the colour image, then the AND mask.
     h.sizeImage = 0;
@@ -468,14 +475,14 @@ QImage DecodeDib(QByteArrayView info, QByteArrayView bits, DibKind kind)
     const std::uint64_t colourBytes = stride * std::uint64_t(h.height);
     if (colourBytes > std::uint64_t(bits.size()))
         Fail(QStringLiteral("the icon image is truncated"));
-    QImage colour = DecodePixels(h, bits.first(static_cast<qsizetype>(colourBytes)));
+    QImage colour = DecodePixels(h, bits.first(static_cast<qsizetype>(colourBytes)), 0);
     if (h.bitCount == 32) {
         // The fourth byte of a 32-bit icon is its alpha channel.
         DibHeader withAlpha = h;
         withAlpha.masks = {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000u};
         withAlpha.hasMasks = true;
         if (h.compression == kRgb)
-            colour = DecodePixels(withAlpha, bits.first(static_cast<qsizetype>(colourBytes)));
+            colour = DecodePixels(withAlpha, bits.first(static_cast<qsizetype>(colourBytes)), 0);
     }
     return ApplyIconMask(h, std::move(colour), bits.sliced(static_cast<qsizetype>(colourBytes)));
 }

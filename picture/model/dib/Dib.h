@@ -20,7 +20,10 @@ enum class DibKind {
 // Format_RGB16 (16 bits), Format_BGR888 (24 bits), Format_RGB32 (32 bits),
 // Format_ARGB32 where bit fields carry alpha, Format_RGB32 for other bit
 // fields. Throws EInvalidGraphic for damaged or unsupported data.
-[[nodiscard]] QImage DecodeDib(QByteArrayView info, QByteArrayView bits, DibKind kind = DibKind::Plain);
+// fileBytes, when given, is the size of the whole file the DIB stands in,
+// which a refusal of a picture too large for its data names.
+[[nodiscard]] QImage DecodeDib(QByteArrayView info, QByteArrayView bits, DibKind kind = DibKind::Plain,
+                               std::uint64_t fileBytes = 0);
 
 // A packed DIB: info header, masks, colour table and pixel data in one block.
 [[nodiscard]] QImage DecodePackedDib(QByteArrayView dib, DibKind kind = DibKind::Plain);
