@@ -243,11 +243,20 @@ void TMarkWindow::ToggleReducedDepth()
     MarkImage->SetColorDepth(ReducedDepthItem->isChecked() ? pf8bit : pfDevice);
     MarkImage->ZoomBy(0);
     MarkImage->repaint();
+    FireMarkChanged();
 }
 
-void TMarkWindow::ToggleTransparency() { MarkImage->SetTransparent(TransparencyItem->isChecked()); }
+void TMarkWindow::ToggleTransparency()
+{
+    MarkImage->SetTransparent(TransparencyItem->isChecked());
+    FireMarkChanged();
+}
 
-void TMarkWindow::ToggleSoftKey() { MarkImage->SetSoftKey(SoftKeyItem->isChecked()); }
+void TMarkWindow::ToggleSoftKey()
+{
+    MarkImage->SetSoftKey(SoftKeyItem->isChecked());
+    FireMarkChanged();
+}
 
 void TMarkWindow::ToggleAlphaBlend()
 {

@@ -117,9 +117,10 @@ void TZoomer::PictureChanged()
     } else {
         setAttribute(Qt::WA_OpaquePaintEvent, false);
     }
-    // A picture of another size takes the layer at the same place relative to it.
+    // A picture of another size takes a placed layer at the same place
+    // relative to it; a layer never placed is centred when first shown.
     if (const QSize size = PictureSize(); !size.isEmpty()) {
-        if (size != placedPictureSize_ && !placedPictureSize_.isEmpty())
+        if (mark_.Placed() && size != placedPictureSize_ && !placedPictureSize_.isEmpty())
             mark_.SetPlace(KeptOnPicture(mark_.Place(), placedPictureSize_, size));
         placedPictureSize_ = size;
     }

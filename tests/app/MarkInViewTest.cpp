@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QTest>
+#include <QWheelEvent>
+#include <QApplication>
 #include <functional>
 #include <utility>
 #include <gtest/gtest.h>
@@ -91,7 +93,13 @@ TEST_P(BothWaysOfSeeing, ApplyFromTheViewAgreesWithTheScreenRead)
     ASSERT_EQ(MainWindow().MarkMode(), TMarkMode::InView);
     EXPECT_FALSE(Mark().isVisible()) << "the window gives way to the layer";
     ASSERT_TRUE(View().MarkLayer().Shown());
-    EXPECT_EQ(View().MarkLayerInView(), QRectF(120, 160, 500, 200)) << "where and as large as the window showed it";
+    // Where and as large as the window showed it, but for the fitted view's
+    // axes, whose scales differ by the rounding of the picture's shown size.
+    const QRectF layer = View().MarkLayerInView();
+    EXPECT_NEAR(layer.left(), 120, 0.5);
+    EXPECT_NEAR(layer.top(), 160, 0.5);
+    EXPECT_NEAR(layer.width(), 500, 0.5);
+    EXPECT_NEAR(layer.height(), 200, 0.5);
     MainWindow().ApplyMarkToImage();
     const QImage fromView = Result();
     ASSERT_EQ(fromView.size(), fromScreen.size());
@@ -201,13 +209,36 @@ TEST_F(MarkInView, APressOnTheMarkMovesItAndElsewherePansAndTheMenusFollow)
     XKeys(QStringLiteral("Escape"));
 }
 
+TEST_F(MarkInView, AltAndTheWheelOverTheMarkGrowAndShrinkItKeepingItsCorner)
+{
+    MainWindow().MarkInsideTheViewItem->trigger();
+    MainWindow().ShowOrHideMark();
+    const QRectF start = View().MarkLayerInView();
+    const auto turn = [&](int notch, Qt::KeyboardModifiers modifiers) {
+        const QPointF at = View().MarkLayerInView().center();
+        QWheelEvent wheel(at, View().mapToGlobal(at), QPoint(), QPoint(0, 120 * notch), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&View(), &wheel);
+    };
+    turn(1, Qt::AltModifier);
+    const QRectF grown = View().MarkLayerInView();
+    EXPECT_NEAR(grown.width(), start.width() + 10, 0.5) << "10 view pixels on the longer side a notch";
+    EXPECT_NEAR(grown.height() / grown.width(), start.height() / start.width(), 1e-3) << "proportions kept";
+    EXPECT_NEAR(grown.left(), start.left(), 1e-6);
+    EXPECT_NEAR(grown.top(), start.top(), 1e-6);
+    turn(-1, Qt::AltModifier);
+    EXPECT_NEAR(View().MarkLayerInView().width(), start.width(), 0.5);
+    turn(1, Qt::NoModifier);
+    EXPECT_NEAR(View().MarkLayerInView().width(), start.width(), 0.5) << "a plain turn is the window's";
+}
+
 TEST_F(MarkInView, TheFloatingApplyRefusesAReadThatDoesNotShowTheView)
 {
     // Another window over the whole picture: what the screen shows there
     // is not the view.
     ASSERT_NO_FATAL_FAILURE(PlaceWindow({100, 150}));
     const Cover cover(QRect(View().mapToGlobal(QPoint(40, 40)), QSize(720, 520)), Qt::magenta);
-    MainWindow().ApplyMarkToImage();
+    MainWindow().ApplyMarkToImageItem->trigger();
     ASSERT_EQ(messages->errors.size(), 1);
     EXPECT_TRUE(messages->errors.first().contains(QStringLiteral("does not show the picture")));
     EXPECT_EQ(WorstDifference(Result(), original), 0) << "the picture stays";

@@ -29,6 +29,10 @@ bool UseTestDesktop(const QByteArray& desktop)
         qputenv("QT_QPA_PLATFORM", "xcb");
     } else {
         qputenv("QT_QPA_PLATFORM", "wayland");
+        // The windows draw in shared memory; without this, Qt loads the EGL
+        // stack, whose vendor library is unloaded at exit with a block the
+        // leak checker can no longer name.
+        qputenv("QT_WAYLAND_CLIENT_BUFFER_INTEGRATION", "none");
     }
     return true;
 }

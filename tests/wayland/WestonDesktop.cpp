@@ -4,6 +4,7 @@
 #include "common/XInput.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QRegularExpression>
@@ -59,16 +60,17 @@ void ShowFullScreenAtOrigin(QWidget& window)
         << "the compositor gave the window " << window.width() << "x" << window.height() << " of "
         << output.width() << "x" << output.height();
     QTest::qWait(300); // the compositor shows the window's first full-size frame
-    // The compositor's X window takes the keyboard, and a click on the window
-    // (its status line) gives the window the compositor's keyboard focus.
-    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(WestonWindow())});
+    // Both compositors' X windows overlap on the test screen: the one under
+    // test comes to the front and takes the keyboard, and a click on the
+    // window (its status line) gives the window the compositor's keyboard focus.
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(WestonWindow())});
     WestonClick(window, QPointF(window.width() - 5, window.height() - 5), 1);
     ASSERT_TRUE(WaitUntil([&] { return window.isActiveWindow(); })) << "the window never got the keyboard";
 }
 
 void WestonKeys(const QString& keys)
 {
-    Xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::fromLatin1(WestonWindow())});
+    Xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::fromLatin1(WestonWindow())});
     XKeys(keys);
     QTest::qWait(100);
 }
@@ -115,7 +117,13 @@ QImage WestonScreenshot()
 
 QByteArray RunOnWayland(const QString& program, const QStringList& arguments, const QByteArray& input)
 {
+    // The output goes to a file, not a pipe: a clipboard owner in this process
+    // writes the whole picture before it reads anything again, and a program
+    // that it feeds could not then pass on its output through a full pipe.
+    QTemporaryDir dir;
+    const QString outputFile = dir.filePath(QStringLiteral("output"));
     QProcess process;
+    process.setStandardOutputFile(outputFile);
     process.start(program, arguments);
     if (!process.waitForStarted(5000)) {
         ADD_FAILURE() << program.toStdString() << " did not start";
@@ -124,15 +132,9 @@ QByteArray RunOnWayland(const QString& program, const QStringList& arguments, co
     if (!input.isEmpty())
         process.write(input);
     process.closeWriteChannel();
-    QByteArray output;
-    const bool ended = WaitUntil(
-        [&] {
-            output += process.readAllStandardOutput();
-            return process.state() == QProcess::NotRunning;
-        },
-        10000);
-    output += process.readAllStandardOutput();
+    const bool ended = WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
     EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-    return output;
+    QFile output(outputFile);
+    return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
 }
