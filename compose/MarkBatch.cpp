@@ -34,12 +34,18 @@ void TMarkBatch::Work()
         const qsizetype index = next_++;
         if (index >= files_.size())
             break;
-        TBatchOutcome outcome{index, files_[index], {}, {}};
+        TBatchOutcome outcome;
+        outcome.index = index;
+        outcome.file = files_[index];
         try {
-            if (const std::optional<QString> copy = WriteMarkedCopy(outcome.file, job_))
-                outcome.copy = *copy;
-            else
+            if (const std::optional<TMarkedCopy> copy = MakeMarkedCopy(outcome.file, job_)) {
+                outcome.copy = copy->name;
+                outcome.coding = copy->coding;
+                outcome.shareCoded = copy->shareCoded;
+                outcome.whyInFull = copy->whyInFull;
+            } else {
                 outcome.alreadyMarked = true;
+            }
         } catch (const EPictureError& e) {
             outcome.error = e.Message();
         } catch (const std::bad_alloc&) {

@@ -22,6 +22,9 @@ struct TBatchOutcome {
     QString copy;  // the name written; empty when the file failed or was passed over
     QString error; // why it failed
     bool alreadyMarked = false; // passed over: a copy this program marked
+    TCopyCoding coding = TCopyCoding::InFull; // how the copy was made
+    double shareCoded = 1;                    // of the picture's blocks, coded again
+    QString whyInFull;                        // of a JPEG's copy made in full, why
 };
 
 class TMarkBatch {

@@ -161,7 +161,7 @@ TEST(CopiesAtOnce, TheWindowAndTwoProgramsNeverLoseOrReplaceACopy)
     for (const QString& copy : windowCopies)
         EXPECT_EQ(QImage(copy).size(), QSize(30, 20)) << copy.toStdString() << " is not the window's copy";
     for (const QString& copy : programCopies)
-        EXPECT_EQ(QImage(copy).size(), QSize(64, 96)) << copy.toStdString() << " is not the program's copy";
+        EXPECT_EQ(UprightImage(copy).size(), QSize(64, 96)) << copy.toStdString() << " is not the program's copy";
 }
 
 TEST(CopiesAtOnce, SaveWritesTheNextNumberWhenTheNameShownIsTakenMeanwhileAndSaysWhich)

@@ -14,6 +14,10 @@
 // A file's whole contents; the test fails when it cannot be read.
 [[nodiscard]] QByteArray FileBytes(const QString& path);
 
+// A picture file as a viewer shows it: turned upright by its orientation
+// tag (a JPEG copy made in the photo's own blocks keeps the photo's tag).
+[[nodiscard]] QImage UprightImage(const QString& path);
+
 // Runs events until pred holds or the timeout passes; returns pred's last answer.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
