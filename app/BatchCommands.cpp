@@ -46,18 +46,24 @@ namespace {
                               const TMarkJob& job)
 {
     qsizetype marked = 0;
+    qsizetype inBlocks = 0;
     qsizetype alreadyMarked = 0;
     QStringList failures;
     for (const TBatchOutcome& outcome : outcomes) {
-        if (outcome.alreadyMarked)
+        if (outcome.alreadyMarked) {
             ++alreadyMarked;
-        else if (outcome.error.isEmpty())
+        } else if (outcome.error.isEmpty()) {
             ++marked;
-        else
+            if (outcome.coding == TCopyCoding::InBlocks)
+                ++inBlocks;
+        } else {
             failures << QStringLiteral("%1: %2").arg(outcome.file, outcome.error);
+        }
     }
     QString text = QStringLiteral("Marked %1 of %2 files").arg(marked).arg(count);
     QStringList notes;
+    if (marked > 0)
+        notes << CopiesEachWay(inBlocks, marked - inBlocks);
     if (alreadyMarked > 0)
         notes << QStringLiteral("%1 already marked passed over").arg(alreadyMarked);
     if (cancelled)

@@ -60,3 +60,23 @@ void TMarkBatch::Work()
         finished_();
     }
 }
+
+QString HowCopyWasMade(const TBatchOutcome& outcome)
+{
+    if (outcome.copy.isEmpty())
+        return {};
+    if (outcome.coding == TCopyCoding::InBlocks) {
+        // Never "0.0 %" for a mark that touched any block at all.
+        const double percent = outcome.shareCoded * 100;
+        const double shown = percent > 0 && percent < 0.1 ? 0.1 : percent;
+        return QStringLiteral("%1 % of blocks re-encoded").arg(shown, 0, 'f', 1);
+    }
+    if (!outcome.whyInFull.isEmpty())
+        return QStringLiteral("re-encoded in full: %1").arg(outcome.whyInFull);
+    return {};
+}
+
+QString CopiesEachWay(qsizetype inBlocks, qsizetype reencoded)
+{
+    return QStringLiteral("%1 in their own JPEG blocks, %2 re-encoded").arg(inBlocks).arg(reencoded);
+}

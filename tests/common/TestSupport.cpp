@@ -12,6 +12,13 @@
 
 QString TestData(const QString& relative) { return QStringLiteral(QPX_TEST_DATA "/") + relative; }
 
+QString WithoutCodingNote(const QString& line)
+{
+    const qsizetype note = line.lastIndexOf(QStringLiteral(" ("));
+    return note >= 0 && line.endsWith(u')') && line.indexOf(QStringLiteral("re-encoded"), note) >= 0 ? line.left(note)
+                                                                                                    : line;
+}
+
 QImage UprightImage(const QString& path)
 {
     QImageReader reader(path);
