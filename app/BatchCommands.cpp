@@ -40,8 +40,9 @@ namespace {
 }
 
 // The summary: how many were marked, how many were passed over as marked
-// before (copies, and files that have one), each failure, and the placement
-// as command-line options.
+// before (copies, and files that have one), how many of the copies kept
+// their JPEG photo's own blocks, each failure, and the placement as
+// command-line options.
 [[nodiscard]] QString Summary(const std::vector<TBatchOutcome>& outcomes, qsizetype count, bool cancelled,
                               const TMarkJob& job)
 {
@@ -62,14 +63,14 @@ namespace {
     }
     QString text = QStringLiteral("Marked %1 of %2 files").arg(marked).arg(count);
     QStringList notes;
-    if (marked > 0)
-        notes << CopiesEachWay(inBlocks, marked - inBlocks);
     if (alreadyMarked > 0)
         notes << QStringLiteral("%1 already marked passed over").arg(alreadyMarked);
     if (cancelled)
         notes << QStringLiteral("cancelled");
     if (!notes.isEmpty())
         text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+    if (marked > 0)
+        text += u'\n' + CopiesEachWay(inBlocks, marked - inBlocks);
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
     text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
