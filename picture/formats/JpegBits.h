@@ -22,13 +22,20 @@ public:
 
     [[nodiscard]] std::uint64_t Size() const { return size_; }
 
-    // The n bits (1 to 32) from the position on, right-aligned.
-    [[nodiscard]] std::uint32_t At(std::uint64_t position, int n) const
+    // The bits from the position on, left-aligned: at least the first 57
+    // of them are the data's.
+    [[nodiscard]] std::uint64_t Word(std::uint64_t position) const
     {
         std::uint64_t word;
         std::memcpy(&word, data_ + (position >> 3), sizeof word);
-        word = __builtin_bswap64(word) << (position & 7);
-        return static_cast<std::uint32_t>(word >> (64 - n));
+        return __builtin_bswap64(word) << (position & 7);
+    }
+    static constexpr int kBitsInWord = 57;
+
+    // The n bits (1 to 32) from the position on, right-aligned.
+    [[nodiscard]] std::uint32_t At(std::uint64_t position, int n) const
+    {
+        return static_cast<std::uint32_t>(Word(position) >> (64 - n));
     }
 
 private:

@@ -58,7 +58,8 @@ constexpr int kMaxBlocksInMcu = 10; // as libjpeg decodes them
 // kBitReadSlack zero bytes after them.
 [[nodiscard]] QByteArray Unstuffed(const QByteArray& file, qsizetype begin, qsizetype end)
 {
-    QByteArray bytes(end - begin + kBitReadSlack, '\0');
+    // Only the slack is zeroed: the data is written over anyway.
+    QByteArray bytes(end - begin + kBitReadSlack, Qt::Uninitialized);
     char* out = bytes.data();
     const char* in = file.constData() + begin;
     const char* const last = file.constData() + end;
@@ -69,6 +70,7 @@ constexpr int kMaxBlocksInMcu = 10; // as libjpeg decodes them
         out += upTo - in;
         in = ff ? ff + 2 : last; // past the stuffed zero
     }
+    std::memset(out, 0, kBitReadSlack);
     bytes.resize(out - bytes.constData() + kBitReadSlack);
     return bytes;
 }
@@ -295,16 +297,30 @@ bool TJpegScan::ReadBlock(const TBitData& bits, std::uint64_t position, int slot
             position += static_cast<std::uint64_t>(size);
         }
     } else {
+        // A step takes at most 25 bits (a code of kLookupBits and 15 bits
+        // of magnitude): one load of the data serves every step that begins
+        // within its first 32 bits, so that the steps depend on one another
+        // only through a shift.
+        constexpr int kLastStepStart = TBitData::kBitsInWord - kLookupBits - 15;
         for (int k = 1; k < 64;) {
-            const std::uint16_t step = ac.Step(bits.At(position, kLookupBits));
-            if (step != 0) {
-                position += step & 63u;
-                const int covers = step >> 6;
-                if (covers == THuffmanTable::kEndOfBlock)
+            const std::uint64_t word = bits.Word(position);
+            int used = 0;
+            std::uint16_t step = 0;
+            while (used <= kLastStepStart && k < 64) {
+                step = ac.Step(static_cast<std::uint32_t>((word << used) >> (64 - kLookupBits)));
+                if (step == 0)
                     break;
+                used += step & 63;
+                const int covers = step >> 6;
+                if (covers == THuffmanTable::kEndOfBlock) {
+                    k = 64;
+                    break;
+                }
                 k += covers;
-                continue;
             }
+            position += static_cast<std::uint64_t>(used);
+            if (k >= 64 || step != 0)
+                continue;
             const THuffmanTable::Decoded symbol = ac.Decode(bits.At(position, 16));
             if (symbol.length == 0)
                 return false;
