@@ -9,6 +9,10 @@
 //              every block decoded from and coded into the entropy data)
 //   floor      libjpeg-turbo decoding and encoding the photo (djpeg | cjpeg
 //              at quality 90, as the full path writes)
+// The same photo with a restart marker after every MCU row (made from it by
+// jpegtran -restart 1), as many cameras write them, is marked and passed
+// over by jpegtran too: there only the intervals that the mark touches are
+// read at all.
 // Ours should take at most 0.7x jpegtran's time (ours / jpegtran <= 0.7),
 // and at most 0.4x where the untouched coded data is copied as it stands.
 //
@@ -119,8 +123,9 @@ int main(int argc, char** argv)
     QTemporaryDir folder;
     if (!folder.isValid())
         return 1;
-    const QStringList keep{QStringLiteral("mark.png"), QStringLiteral("photo.jpg")};
+    const QStringList keep{QStringLiteral("mark.png"), QStringLiteral("photo.jpg"), QStringLiteral("restarts.jpg")};
     const std::string photo = folder.filePath(QStringLiteral("photo.jpg")).toStdString();
+    const std::string restarts = folder.filePath(QStringLiteral("restarts.jpg")).toStdString();
     const std::string mark = folder.filePath(QStringLiteral("mark.png")).toStdString();
     // Made in a child process, so that this one never holds a picture.
     const pid_t maker = fork();
@@ -138,6 +143,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "cannot make the input files\n");
         return 1;
     }
+    try {
+        (void)bench::RunProcess({"sh", "-c", "jpegtran -restart 1 '" + photo + "' > '" + restarts + "'"});
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cannot make the photo with restart markers: %s\n", e.what());
+        return 1;
+    }
 
     // 1500 pixels wide on the 4000 of the shorter side: 37.5 %.
     const std::vector<std::string> markArgs{QPX_QUILLOPIX, "--mark", mark,  "--key",  "none",   "--anchor",
@@ -150,7 +161,11 @@ int main(int argc, char** argv)
     Side jpegtran{"jpegtran", {"sh", "-c", "jpegtran -copy all '" + photo + "' > '" + photo + ".tran.jpg'"}};
     Side floor{"djpeg|cjpeg",
                {"sh", "-c", "djpeg '" + photo + "' | cjpeg -quality 90 > '" + photo + ".floor.jpg'"}};
-    std::vector<Side*> sides{&ours, &reencode, &jpegtran, &floor};
+    Side oursRestarts{"ours, restarts", markArgs};
+    oursRestarts.argv.push_back(restarts);
+    Side jpegtranRestarts{"jpegtran, restarts",
+                          {"sh", "-c", "jpegtran -copy all '" + restarts + "' > '" + restarts + ".tran.jpg'"}};
+    std::vector<Side*> sides{&ours, &reencode, &jpegtran, &floor, &oursRestarts, &jpegtranRestarts};
 
     const QString dir = folder.path();
     benchmark::RegisterBenchmark("jpeg_blocks/6000x4000q95", [&](benchmark::State& state) {
@@ -183,11 +198,12 @@ int main(int argc, char** argv)
                 kHeight, kQuality, static_cast<double>(QFileInfo(QString::fromStdString(photo)).size()) / 1e6,
                 ours.runs.size());
     for (const Side* s : sides)
-        std::printf("%-12s wall %7.0f ms  cpu %7.0f ms  peak %6.0f MB\n", s->name.c_str(), s->Wall(), s->Cpu(),
+        std::printf("%-18s wall %7.0f ms  cpu %7.0f ms  peak %6.0f MB\n", s->name.c_str(), s->Wall(), s->Cpu(),
                     s->Peak());
     PrintRatio("in its blocks against jpegtran, ours / peer:", ours, jpegtran, 0.7);
     PrintRatio("in its blocks against the codec floor:", ours, floor, 0);
     PrintRatio("re-encoded in full against jpegtran:", reencode, jpegtran, 0);
     PrintRatio("re-encoded in full against the codec floor:", reencode, floor, 0);
+    PrintRatio("with restart markers, against jpegtran:", oursRestarts, jpegtranRestarts, 0.7);
     return 0;
 }
