@@ -1,8 +1,8 @@
 #pragma once
 // The photo metadata as JPEG marker segments, the same for every JPEG the
 // program writes: EXIF and XMP in APP1, IPTC in APP13, the ICC profile in
-// APP2 segments (split over as many as it takes, as the ICC specification
-// has it). A block too large for its one segment is left out.
+// "ICC_PROFILE" APP2 segments (split over as many as it takes, each
+// numbered). A block too large for its one segment is left out.
 
 #include "EmbeddedMetadata.h"
 
