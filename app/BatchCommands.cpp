@@ -40,21 +40,26 @@ namespace {
 }
 
 // The summary: how many were marked, how many were passed over as marked
-// before (copies, and files that have one), each failure, and the placement
-// as command-line options.
+// before (copies, and files that have one), how many of the copies kept
+// their JPEG photo's own blocks, each failure, and the placement as
+// command-line options.
 [[nodiscard]] QString Summary(const std::vector<TBatchOutcome>& outcomes, qsizetype count, bool cancelled,
                               const TMarkJob& job)
 {
     qsizetype marked = 0;
+    qsizetype inBlocks = 0;
     qsizetype alreadyMarked = 0;
     QStringList failures;
     for (const TBatchOutcome& outcome : outcomes) {
-        if (outcome.alreadyMarked)
+        if (outcome.alreadyMarked) {
             ++alreadyMarked;
-        else if (outcome.error.isEmpty())
+        } else if (outcome.error.isEmpty()) {
             ++marked;
-        else
+            if (outcome.coding == TCopyCoding::InBlocks)
+                ++inBlocks;
+        } else {
             failures << QStringLiteral("%1: %2").arg(outcome.file, outcome.error);
+        }
     }
     QString text = QStringLiteral("Marked %1 of %2 files").arg(marked).arg(count);
     QStringList notes;
@@ -64,6 +69,8 @@ namespace {
         notes << QStringLiteral("cancelled");
     if (!notes.isEmpty())
         text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+    if (marked > 0)
+        text += u'\n' + CopiesEachWay(inBlocks, marked - inBlocks);
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
     text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")

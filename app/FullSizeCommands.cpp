@@ -61,10 +61,12 @@ void TMainWindow::ApplyMarkAtFullSize()
         return;
     // The mark keeps its size and place; only the part of it that was seen
     // over the picture is laid on.
-    QImage marked =
-        ComposedPicture(bitmap.Image(), markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen);
+    const TLaidMark laid{markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen};
+    QImage marked = ComposedPicture(bitmap.Image(), laid.mark, laid.target, laid.clip);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.
+    const qint64 unmarked = bitmap.Image().cacheKey();
     UndoStore.Push(bitmap, kUndoEntryName, 0);
     bitmap.SetImage(std::move(marked));
+    fullSizeMarks_.Applied(unmarked, laid, bitmap.Image());
 }

@@ -11,6 +11,7 @@
 #include "MarkMode.h"
 #include "ReadAhead.h"
 #include "gui/CommandDispatch.h"
+#include "compose/FullSizeMarks.h"
 #include "compose/MarkPlacement.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
@@ -228,6 +229,9 @@ private:
     TMarkModeSetting markModeSetting_;
     TFileList files_;
     TPhotoMetadata photoMetadata_;
+    // The full-size applies on the loaded file's picture, which "Save" can
+    // redo in the photo's own blocks.
+    TFullSizeMarks fullSizeMarks_;
     TBusyWith busy_ = TBusyWith::Nothing;
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;
