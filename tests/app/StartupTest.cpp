@@ -60,7 +60,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
     for (QAction* item : MainWindow().CommandMenu->actions())
         captions << item->text();
     EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size",
-                                     "Apply mark to all files", "Show/hide mark",
+                                     "Apply mark to all files", "Show/hide mark", "Mark inside the view",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
                                      "Save As...", "Keep photo data"}));
