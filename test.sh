@@ -23,8 +23,10 @@ export QPX_REQUIRE_SAVE_FAULTS=1
 unset QT_QPA_PLATFORM WAYLAND_DISPLAY
 
 . scripts/private-x.sh
-trap private_x_stop EXIT INT TERM
+. scripts/private-wayland.sh
+trap 'private_wayland_stop; private_x_stop' EXIT INT TERM
 private_x_start
+private_wayland_start
 
 status=0
 ctest --test-dir "$build" --output-on-failure -j2 || status=$?

@@ -40,12 +40,14 @@ namespace {
 }
 
 // The summary: how many were marked, how many were passed over as marked
-// before (copies, and files that have one), each failure, and the placement
-// as command-line options.
+// before (copies, and files that have one), how many of the copies kept
+// their JPEG photo's own blocks, each failure, and the placement as
+// command-line options.
 [[nodiscard]] QString Summary(const std::vector<TBatchOutcome>& outcomes, qsizetype count, bool cancelled,
                               const TMarkJob& job)
 {
     qsizetype marked = 0;
+    qsizetype inBlocks = 0;
     qsizetype alreadyMarked = 0;
     QStringList failures;
     QStringList cut;
@@ -54,6 +56,8 @@ namespace {
             ++alreadyMarked;
         } else if (outcome.error.isEmpty()) {
             ++marked;
+            if (outcome.coding == TCopyCoding::InBlocks)
+                ++inBlocks;
             if (outcome.markCut)
                 cut << outcome.file;
         } else {
@@ -68,6 +72,8 @@ namespace {
         notes << QStringLiteral("cancelled");
     if (!notes.isEmpty())
         text += QStringLiteral(" (%1)").arg(notes.join(QStringLiteral("; ")));
+    if (marked > 0)
+        text += u'\n' + CopiesEachWay(inBlocks, marked - inBlocks);
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
     if (!cut.isEmpty()) {

@@ -19,6 +19,7 @@ enum class TOption : std::uint8_t {
     SoftKey,
     StripMetadata,
     Again,
+    Reencode,
     Help,
     Version,
 };
@@ -35,6 +36,7 @@ constexpr TOptionName kOptions[] = {
     {"--opacity", TOption::Opacity, true}, {"--key", TOption::Key, true},
     {"--jobs", TOption::Jobs, true},       {"--soft-key", TOption::SoftKey, false},
     {"--strip-metadata", TOption::StripMetadata, false}, {"--again", TOption::Again, false},
+    {"--reencode", TOption::Reencode, false},
     {"--help", TOption::Help, false},      {"-h", TOption::Help, false},
     {"--version", TOption::Version, false},
 };
@@ -144,6 +146,7 @@ constexpr TOptionName kOptions[] = {
     case TOption::SoftKey:
     case TOption::StripMetadata:
     case TOption::Again:
+    case TOption::Reencode:
     case TOption::Help:
     case TOption::Version: break;
     }
@@ -192,6 +195,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             case TOption::SoftKey: line.options.softKey = true; break;
             case TOption::StripMetadata: line.options.stripMetadata = true; break;
             case TOption::Again: line.options.again = true; break;
+            case TOption::Reencode: line.options.reencode = true; break;
             default: break;
             }
             continue;
@@ -286,6 +290,8 @@ QString UsageText()
         "                       IPTC or XMP (the copy's own record stays)\n"
         "  --again              mark what was marked before too: the copies, and the\n"
         "                       files they were made from\n"
+        "  --reencode           decode and encode JPEG copies whole; by default a JPEG's\n"
+        "                       copy keeps the photo's own blocks outside the mark\n"
         "  --jobs N             pictures marked at once (default one per core)\n"
         "  -h, --help           this text\n"
         "  --version            the program's version\n"

@@ -41,6 +41,7 @@ struct TMarkOptions {
     bool softKey = false;
     bool stripMetadata = false;
     bool again = false; // mark what was marked before too: copies, and the files they came from
+    bool reencode = false; // JPEG copies decoded and encoded whole, not in the photo's own blocks
     int jobs = 0; // pictures in flight at once; 0: one per core
 };
 

@@ -125,6 +125,7 @@ void TMainWindow::LoadPictureFile(QString fileName)
     photoMetadata_ = std::move(photo->metadata);
     SetStatusLine();
     picture.TakeGraphic(std::move(photo->bitmap));
+    fullSizeMarks_.Loaded(fileName, picture.Bitmap().Image());
     View->ResetView();
     UpdateCaption();
     if (kept)

@@ -1,5 +1,5 @@
 // Applying the mark at full size: the mark composed into the picture's own
-// pixels by calculation, where the mark window shows it over the view.
+// pixels by calculation, where the mark window or the view shows it.
 #include "MainWindow.h"
 
 #include "compose/Compositor.h"
@@ -26,11 +26,15 @@ bool TMainWindow::MarkLeavesSomething()
 
 std::optional<TMarkSeen> TMainWindow::MarkOnPicture() const
 {
-    if (!markWindow_ || !markWindow_->isVisible())
+    if (!markWindow_ || !MarkShown())
         return std::nullopt;
     const TBitmap& bitmap = View->Picture().Bitmap();
     if (bitmap.Empty())
         return std::nullopt;
+    // Inside the view the mark is kept in the picture's pixels: it is taken
+    // as it is, without any mapping through the screen.
+    if (markMode_ == TMarkMode::InView)
+        return View->MarkLayerSeen();
     // The mark's rectangle on the screen, in the view's coordinates, then in
     // the picture's pixels through the view's placement of the picture. Only
     // what the view's area shows of the picture counts: the view lies above
@@ -43,7 +47,7 @@ std::optional<TMarkSeen> TMainWindow::MarkOnPicture() const
 
 void TMainWindow::ApplyMarkAtFullSize()
 {
-    if (!markWindow_ || !markWindow_->isVisible())
+    if (!markWindow_ || !MarkShown())
         return;
     TBitmap& bitmap = View->Picture().Bitmap();
     if (bitmap.Empty())
@@ -57,11 +61,13 @@ void TMainWindow::ApplyMarkAtFullSize()
         return;
     // The mark keeps its size and place; only the part of it that was seen
     // over the picture is laid on.
-    const TMarkSettings mark = markWindow_->MarkForComposing();
-    QImage marked = ComposedPicture(bitmap.Image(), mark, onPicture->mark, onPicture->seen);
+    const TLaidMark laid{markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen};
+    QImage marked = ComposedPicture(bitmap.Image(), laid.mark, laid.target, laid.clip);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.
+    const qint64 unmarked = bitmap.Image().cacheKey();
     UndoStore.Push(bitmap, kUndoEntryName, 0);
     bitmap.SetImage(std::move(marked));
-    SayWhatHappened(FullSizeApplyReport(MarkEnlargement(mark.source.size(), onPicture->mark)));
+    fullSizeMarks_.Applied(unmarked, laid, bitmap.Image());
+    SayWhatHappened(FullSizeApplyReport(MarkEnlargement(laid.mark.source.size(), laid.target)));
 }

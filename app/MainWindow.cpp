@@ -113,6 +113,9 @@ void TMainWindow::BuildMenu()
                 &TMainWindow::ApplyMarkToAllFiles);
     ShowOrHideMarkItem =
         AddItem(QStringLiteral("Show/hide mark"), QKeySequence(Qt::Key_M), true, &TMainWindow::ShowOrHideMark);
+    MarkInsideTheViewItem = AddItem(QStringLiteral("Mark inside the view"), QKeySequence(), true,
+                                    &TMainWindow::ToggleMarkInsideTheView);
+    MarkInsideTheViewItem->setCheckable(true);
     CaptureWindowItem =
         AddItem(QStringLiteral("Capture window"), QKeySequence(Qt::Key_W), true, &TMainWindow::CaptureWindow);
     ProportionalViewItem = AddItem(QStringLiteral("Proportional view"), QKeySequence(Qt::Key_P), true,
@@ -196,12 +199,15 @@ void TMainWindow::ApplyEnablingRules(TPictureRead read)
     SaveAsItem->setEnabled(ResizeImageItem->isEnabled());
     SaveItem->setEnabled(ResizeImageItem->isEnabled());
     CopyImageItem->setEnabled(ResizeImageItem->isEnabled());
-    ApplyMarkToImageItem->setEnabled(ResizeImageItem->isEnabled() && markWindow_ && markWindow_->isVisible());
+    ApplyMarkToImageItem->setEnabled(ResizeImageItem->isEnabled() && MarkShown());
     ApplyMarkAtFullSizeItem->setEnabled(ApplyMarkToImageItem->isEnabled());
     ApplyMarkToAllFilesItem->setEnabled(ApplyMarkAtFullSizeItem->isEnabled() && !files_.Names().isEmpty() &&
                                         MarkOnPicture().has_value());
     PasteNewImageItem->setEnabled(ClipboardHasPicture());
     ReplaceImageItem->setEnabled(PasteNewImageItem->isEnabled() && !CurrentFileName().isEmpty());
+    // Where the floating window cannot work, the mark is always inside the view.
+    MarkInsideTheViewItem->setEnabled(floatingOffered_);
+    MarkInsideTheViewItem->setChecked(markMode_ == TMarkMode::InView);
 }
 
 bool TMainWindow::event(QEvent* event)
@@ -210,8 +216,18 @@ bool TMainWindow::event(QEvent* event)
     // rules run then too, so a shortcut runs its command exactly when the
     // rule says so now, not as the menu was when it last opened. They run
     // without the accessor: a key leaves the start-up emblem in place.
-    if (event->type() == QEvent::ShortcutOverride)
+    if (event->type() == QEvent::ShortcutOverride) {
         dispatch_.Run([this] { ApplyEnablingRules(TPictureRead::LeavingItAsItIs); });
+        // The arrow keys move the mark inside the view while it takes them,
+        // in place of turning and zooming the picture: the key comes to
+        // keyPressEvent instead of its shortcut.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (markMode_ == TMarkMode::InView && !ArrowStep(key->key(), key->modifiers()).isNull() &&
+            View->MarkLayerTakesArrowKeys()) {
+            event->accept();
+            return true;
+        }
+    }
     return QWidget::event(event);
 }
 
@@ -246,6 +262,19 @@ void TMainWindow::keyPressEvent(QKeyEvent* event)
 {
     const int key = event->key();
     const Qt::KeyboardModifiers mods = event->modifiers();
+    if (markMode_ == TMarkMode::InView && View->MarkLayer().Shown() && busy_ == TBusyWith::Nothing) {
+        if (const QPointF step = NudgeInView(key, mods, View->devicePixelRatioF());
+            !step.isNull() && View->MarkLayerTakesArrowKeys()) {
+            View->MoveMarkLayer(step);
+            event->accept();
+            return;
+        }
+        if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
+            View->HideMarkLayer();
+            event->accept();
+            return;
+        }
+    }
     RunUnlessBusy([this, key, mods] { StepThroughFiles(key, mods); });
     QWidget::keyPressEvent(event);
 }
@@ -260,6 +289,13 @@ void TMainWindow::wheelEvent(QWheelEvent* event)
 
 void TMainWindow::contextMenuEvent(QContextMenuEvent* event)
 {
+    // On the mark inside the view, the mark's own menu; the picture's elsewhere.
+    if (markMode_ == TMarkMode::InView && markWindow_ &&
+        View->MarkLayerPartAt(View->mapFrom(this, event->pos())) != TMarkPart::None) {
+        markWindow_->PopUpMenuOver(*this, event->globalPos());
+        event->accept();
+        return;
+    }
     CommandMenu->popup(event->globalPos());
     event->accept();
 }

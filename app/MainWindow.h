@@ -8,8 +8,10 @@
 
 #include "BusyState.h"
 #include "FileList.h"
+#include "MarkMode.h"
 #include "ReadAhead.h"
 #include "gui/CommandDispatch.h"
+#include "compose/FullSizeMarks.h"
 #include "compose/MarkPlacement.h"
 #include "compose/Placement.h"
 #include "picture/io/PhotoMetadata.h"
@@ -45,6 +47,9 @@ public:
     ~TMainWindow() override;
 
     void SetMarkWindow(TMarkWindow* markWindow) { markWindow_ = markWindow; }
+    // Where the mark is shown at start, from the setting it is remembered in:
+    // the floating window only where the platform offers it.
+    void StartMarkMode(TMarkModeSetting setting, bool floatingOffered, bool waylandSession);
 
     // The window's parts.
     TZoomer* View = nullptr;         // the picture view
@@ -63,6 +68,7 @@ public:
     QAction* ApplyMarkAtFullSizeItem = nullptr; // "Apply mark at full size"
     QAction* ApplyMarkToAllFilesItem = nullptr; // "Apply mark to all files"
     QAction* ShowOrHideMarkItem = nullptr;      // "Show/hide mark"
+    QAction* MarkInsideTheViewItem = nullptr;   // "Mark inside the view" (checkable, remembered)
     QAction* CaptureWindowItem = nullptr;       // "Capture window"
     QAction* ProportionalViewItem = nullptr;    // "Proportional view"
     QAction* CopyImageItem = nullptr;           // "Copy image"
@@ -156,6 +162,15 @@ public:
     void ToggleKeepMarksPlace();
     void ShowOrHideMark();
     void SwitchToMarkWindow();
+    void ToggleMarkInsideTheView();
+    // Shows the mark in its window or inside the view; a mark on show moves
+    // from one to the other at the place where it shows.
+    void SetMarkMode(TMarkMode mode);
+    [[nodiscard]] TMarkMode MarkMode() const { return markMode_; }
+    // Whether the mark is on show, in its window or inside the view.
+    [[nodiscard]] bool MarkShown() const;
+    // The mark window changed how the mark looks: the view's layer follows.
+    void MarkChanged();
     // A key pressed in the mark window that acts on this window: the item
     // with that shortcut runs (while it is enabled), the page keys step
     // through the file list.
@@ -185,6 +200,14 @@ private:
     // and the part of it seen over the picture in the view; nothing when the
     // mark is hidden or no part of it lies over the picture the view shows.
     [[nodiscard]] std::optional<TMarkSeen> MarkOnPicture() const;
+    // "Apply mark to image" with the mark inside the view: the view's own
+    // drawing of the picture's shown part with the mark becomes the picture,
+    // at the size shown; no screen is read.
+    void ApplyMarkAsTheViewShowsIt();
+    // Fails unless the screen read in a rectangle of the view shows the
+    // view's own drawing of the picture there, the mark's place left out: a
+    // desktop that gives black or another picture must not become the picture.
+    void CheckTheReadShowsTheView(const TBitmap& read, const TRect& readInView) const;
     // True when the mark's key leaves something of it to burn in; otherwise
     // says so, and the apply stops before it changes anything.
     [[nodiscard]] bool MarkLeavesSomething();
@@ -221,8 +244,14 @@ private:
     IMessageService& messages_;
     TCommandDispatch dispatch_;
     TMarkWindow* markWindow_ = nullptr;
+    TMarkMode markMode_ = TMarkMode::Floating;
+    bool floatingOffered_ = true;
+    TMarkModeSetting markModeSetting_;
     TFileList files_;
     TPhotoMetadata photoMetadata_;
+    // The full-size applies on the loaded file's picture, which "Save" can
+    // redo in the photo's own blocks.
+    TFullSizeMarks fullSizeMarks_;
     TBusyWith busy_ = TBusyWith::Nothing;
     QLabel* statusText_ = nullptr;
     TColor color_ = clBtnHighlight;

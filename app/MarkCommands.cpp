@@ -1,14 +1,54 @@
-// Showing, hiding and focusing the mark window, and the keys it passes on.
+// Showing, hiding and focusing the mark, in its window or inside the view,
+// and the keys the mark window passes on.
 #include "MainWindow.h"
 
+#include "mark/MarkImage.h"
 #include "mark/MarkWindow.h"
 
 #include <QAction>
+
+void TMainWindow::StartMarkMode(TMarkModeSetting setting, bool floatingOffered, bool waylandSession)
+{
+    markModeSetting_ = std::move(setting);
+    floatingOffered_ = floatingOffered;
+    SetMarkMode(::StartMarkMode(floatingOffered, waylandSession, markModeSetting_.Remembered()));
+}
+
+bool TMainWindow::MarkShown() const
+{
+    if (markMode_ == TMarkMode::InView)
+        return View->MarkLayer().Shown();
+    return markWindow_ && markWindow_->isVisible();
+}
+
+void TMainWindow::MarkChanged()
+{
+    if (!markWindow_)
+        return;
+    const TPicture& shown = markWindow_->MarkImage->Picture();
+    View->MarkLayer().SetMark(markWindow_->MarkForComposing(), QSize(shown.Width(), shown.Height()));
+    View->update();
+}
 
 void TMainWindow::ShowOrHideMark()
 {
     if (!markWindow_)
         return;
+    if (markMode_ == TMarkMode::InView) {
+        if (View->MarkLayer().Shown()) {
+            View->HideMarkLayer();
+            return;
+        }
+        // The first showing is centred in the view; later ones show the mark
+        // where it was, unless its corner lies outside the view: then it
+        // comes to 50 pixels right of and below the view's corner.
+        View->ShowMarkLayer();
+        const QPointF corner = View->MarkLayerInView().topLeft();
+        if (!QRectF(View->rect()).contains(corner))
+            View->MoveMarkLayer(QPointF(50, 50) - corner);
+        View->MarkLayer().SetSelected(true);
+        return;
+    }
     markWindow_->setVisible(!markWindow_->isVisible());
     // A mark window whose top-left corner lies outside the main window comes
     // to 50 pixels right of and below the main window's corner, on hiding as
@@ -20,10 +60,52 @@ void TMainWindow::ShowOrHideMark()
 
 void TMainWindow::SwitchToMarkWindow()
 {
+    if (markMode_ == TMarkMode::InView) {
+        // The mark inside the view takes the arrow keys.
+        if (View->MarkLayer().Shown()) {
+            View->MarkLayer().SetSelected(true);
+            View->update();
+        }
+        return;
+    }
     if (!markWindow_ || !markWindow_->isVisible())
         return;
     markWindow_->raise();
     markWindow_->activateWindow();
+}
+
+void TMainWindow::ToggleMarkInsideTheView()
+{
+    SetMarkMode(MarkInsideTheViewItem->isChecked() ? TMarkMode::InView : TMarkMode::Floating);
+    markModeSetting_.Remember(markMode_);
+}
+
+void TMainWindow::SetMarkMode(TMarkMode mode)
+{
+    if (mode == TMarkMode::Floating && !floatingOffered_)
+        mode = TMarkMode::InView;
+    if (mode != markMode_) {
+        const bool shown = MarkShown();
+        if (mode == TMarkMode::InView) {
+            // The mark comes into the view where its window showed it, at its size there.
+            const QPoint corner = markWindow_ ? markWindow_->MarkScreenRect().topLeft() : QPoint();
+            if (markWindow_)
+                markWindow_->hide();
+            markMode_ = mode;
+            if (shown)
+                View->ShowMarkLayer(QPointF(View->mapFromGlobal(corner)));
+        } else {
+            const QRectF inView = View->MarkLayerInView();
+            View->HideMarkLayer();
+            markMode_ = mode;
+            if (shown && markWindow_) {
+                markWindow_->show();
+                markWindow_->move(View->mapToGlobal(inView.topLeft().toPoint()));
+            }
+        }
+    }
+    MarkInsideTheViewItem->setChecked(markMode_ == TMarkMode::InView);
+    MarkInsideTheViewItem->setEnabled(floatingOffered_);
 }
 
 void TMainWindow::KeyFromMarkWindow(int key, Qt::KeyboardModifiers modifiers)

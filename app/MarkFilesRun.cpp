@@ -45,6 +45,7 @@ void Print(std::FILE* stream, const QString& text)
 // What became of the files, for the closing line.
 struct TTally {
     qsizetype marked = 0;
+    qsizetype inBlocks = 0; // of the marked, JPEG copies in the photo's own blocks
     qsizetype failed = 0;
     qsizetype notPictures = 0;   // in the folders, passed over
     qsizetype alreadyMarked = 0; // copies marked before, and files that have one: passed over
@@ -63,11 +64,15 @@ struct TTally {
              cut.join(QStringLiteral(", ")));
 }
 
-// "12 marked, 1 failed, 3 not pictures passed over, 5 already marked passed
-// over (--again marks them)", and what a signal left.
+// "12 marked (10 in their own JPEG blocks, 2 re-encoded), 1 failed, 3 not
+// pictures passed over, 5 already marked passed over (--again marks them)",
+// and what a signal left.
 [[nodiscard]] QString ClosingLine(const TTally& tally)
 {
-    QString line = QStringLiteral("%1 marked, %2 failed").arg(tally.marked).arg(tally.failed);
+    QString line = QStringLiteral("%1 marked").arg(tally.marked);
+    if (tally.marked > 0)
+        line += QStringLiteral(" (%1)").arg(CopiesEachWay(tally.inBlocks, tally.marked - tally.inBlocks));
+    line += QStringLiteral(", %1 failed").arg(tally.failed);
     if (tally.notPictures > 0)
         line += tally.notPictures == 1 ? QStringLiteral(", 1 not a picture passed over")
                                        : QStringLiteral(", %1 not pictures passed over").arg(tally.notPictures);
@@ -160,6 +165,7 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
                         : PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
     job.keepPhotoData = !options.stripMetadata;
     job.markAgain = options.again;
+    job.reencode = options.reencode;
 
     const TGivenFiles given = PicturesOf(inputs);
     TTally tally;
@@ -192,7 +198,11 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
                 ++tally.marked;
                 if (outcome.markCut)
                     tally.cut << outcome.file;
-                Print(out, QStringLiteral("%1 → %2\n").arg(outcome.file, outcome.copy));
+                if (outcome.coding == TCopyCoding::InBlocks)
+                    ++tally.inBlocks;
+                const QString how = HowCopyWasMade(outcome);
+                Print(out, how.isEmpty() ? QStringLiteral("%1 → %2\n").arg(outcome.file, outcome.copy)
+                                         : QStringLiteral("%1 → %2 (%3)\n").arg(outcome.file, outcome.copy, how));
             } else {
                 ++tally.failed;
                 Print(err, QStringLiteral("quillopix: %1: %2\n").arg(outcome.file, outcome.error));

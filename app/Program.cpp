@@ -2,8 +2,11 @@
 
 #include "mark/MarkWindow.h"
 #include "MainWindow.h"
+#include "StartPlatform.h"
 
-TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markFolders)
+#include <QGuiApplication>
+
+TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markFolders, const QString& settingsFile)
     : messages_(std::move(messages)), mainWindow_(std::make_unique<TMainWindow>(*messages_)),
       markWindow_(std::make_unique<TMarkWindow>(*messages_, std::move(markFolders)))
 {
@@ -12,6 +15,14 @@ TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markF
         mainWindow->KeyFromMarkWindow(key, modifiers);
     };
     mainWindow_->SetMarkWindow(markWindow_.get());
+    markWindow_->OnMarkChanged = [mainWindow = mainWindow_.get()] { mainWindow->MarkChanged(); };
+    markWindow_->OnMarkClosed = [mainWindow = mainWindow_.get()] {
+        if (mainWindow->MarkMode() == TMarkMode::InView)
+            mainWindow->View->HideMarkLayer();
+    };
+    mainWindow_->MarkChanged();
+    mainWindow_->StartMarkMode(TMarkModeSetting(settingsFile), FloatingMarkOffered(QGuiApplication::platformName()),
+                               IsWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")));
 }
 
 TProgram::~TProgram()
@@ -19,6 +30,8 @@ TProgram::~TProgram()
     // The mark window goes first: the main window refers to it.
     mainWindow_->SetMarkWindow(nullptr);
     markWindow_->OnMainWindowKey = nullptr;
+    markWindow_->OnMarkChanged = nullptr;
+    markWindow_->OnMarkClosed = nullptr;
     markWindow_.reset();
     mainWindow_.reset();
 }

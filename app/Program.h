@@ -2,6 +2,7 @@
 // The program's two windows and the services they share, created in start-up
 // order: the main window first, then the hidden mark window.
 
+#include "MarkMode.h"
 #include "MessageBoxes.h"
 #include "mark/DefaultMark.h"
 
@@ -14,9 +15,11 @@ inline constexpr const char* kApplicationTitle = "Tarvik quillopix+";
 
 class TProgram {
 public:
-    // The mark window looks for its default mark in the given folders.
+    // The mark window looks for its default mark in the given folders; the
+    // choice of showing the mark inside the view is kept in the settings file.
     explicit TProgram(std::unique_ptr<IMessageService> messages = std::make_unique<TMessageBoxes>(),
-                      TMarkFolders markFolders = DefaultMarkFolders());
+                      TMarkFolders markFolders = DefaultMarkFolders(),
+                      const QString& settingsFile = TMarkModeSetting::UserFile());
     ~TProgram();
     [[nodiscard]] TMainWindow& MainWindow() { return *mainWindow_; }
     [[nodiscard]] TMarkWindow& MarkWindow() { return *markWindow_; }

@@ -13,6 +13,8 @@
 #include "picture/formats/FormatTable.h"
 #include "picture/io/photo.h"
 #include "picture/io/saving.h"
+#include "picture/model/Error.h"
+#include "picture/model/FileIO.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -46,6 +48,32 @@ const QString kDefaultSaveExt = QStringLiteral(".bmp");
         return {};
     return QFileInfo(currentFileName).absolutePath();
 }
+
+// The copy written in the photo's own blocks, where the picture on show is
+// the loaded JPEG with nothing on it but full-size applies and the copy is
+// a JPEG; nothing otherwise, or where the photo does not allow it, and the
+// copy is then written from the pixels on show.
+[[nodiscard]] std::optional<QString> WrittenInBlocks(const TFullSizeMarks& applied, const QImage& shown,
+                                                     const QString& loadedFile, const TNumberedNames& names,
+                                                     const TPhotoMetadata& metadata, const TMarkRecord& record)
+{
+    if (!JpegToJpeg(loadedFile, names.ext))
+        return std::nullopt;
+    const std::optional<std::vector<TLaidMark>> marks = applied.OnlyMarksOn(shown, loadedFile);
+    if (!marks)
+        return std::nullopt;
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFile(loadedFile);
+    } catch (const EPictureError&) {
+        return std::nullopt;
+    }
+    const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy =
+        WriteJpegCopyInBlocks(bytes, metadata, *marks, names, record);
+    if (const auto* written = std::get_if<TBlockCopyWritten>(&copy))
+        return written->name;
+    return std::nullopt;
+}
 } // namespace
 
 void TMainWindow::SaveUnder(const QString& fileName)
@@ -78,8 +106,10 @@ void TMainWindow::SaveNumberedCopy(const QString& loadedFile)
     names.first = FirstFreeNumber(names);
     const QString shown = NumberedName(names.stem, names.first, names.ext);
     messages_.ShowMessage(SaveBoxText(shown, picture));
-    const QString written =
-        SavePhotoCopy(picture, MetadataForCopies(), names, TMarkRecord{QFileInfo(loadedFile).fileName()});
+    const TMarkRecord record{QFileInfo(loadedFile).fileName()};
+    const std::optional<QString> inBlocks =
+        WrittenInBlocks(fullSizeMarks_, picture.Image(), loadedFile, names, MetadataForCopies(), record);
+    const QString written = inBlocks ? *inBlocks : SavePhotoCopy(picture, MetadataForCopies(), names, record);
     if (written != shown)
         messages_.ShowMessage(
             QStringLiteral("%1 was taken in the meantime.\nThe picture was saved as:\n%2").arg(shown, written));

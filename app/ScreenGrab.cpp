@@ -54,6 +54,31 @@ void GrabScreenRect(const TRect& rect, TBitmap& bitmap)
     bitmap.SetImage(std::move(copy));
 }
 
+bool ReadShowsTheView(const QImage& read, const QImage& drawn, const QRect& leaveOut)
+{
+    constexpr int kTolerance = 8; // the screen's own rounding of colours
+    constexpr int kSpacing = 2;   // every other pixel across and down
+    const QImage a = read.convertToFormat(QImage::Format_RGB32);
+    const QImage b = drawn.convertToFormat(QImage::Format_RGB32);
+    const int width = std::min(a.width(), b.width());
+    const int height = std::min(a.height(), b.height());
+    qint64 compared = 0;
+    qint64 agreeing = 0;
+    for (int y = 0; y < height; y += kSpacing) {
+        const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < width; x += kSpacing) {
+            if (leaveOut.contains(x, y))
+                continue;
+            ++compared;
+            if (std::abs(qRed(p[x]) - qRed(q[x])) <= kTolerance && std::abs(qGreen(p[x]) - qGreen(q[x])) <= kTolerance &&
+                std::abs(qBlue(p[x]) - qBlue(q[x])) <= kTolerance)
+                ++agreeing;
+        }
+    }
+    return compared == 0 || agreeing * 2 >= compared;
+}
+
 TRect ClientRectToScreen(const QWidget& widget, const TRect& rect)
 {
     const QPoint topLeft = widget.mapToGlobal(QPoint(rect.Left, rect.Top));

@@ -15,6 +15,13 @@ class QWidget;
 // must not turn the picture black.
 void GrabScreenRect(const TRect& rect, TBitmap& bitmap);
 
+// Whether a screen read shows what the view drew there: at least half of
+// the pixels outside leaveOut (the mark's place, in the read's coordinates)
+// agree with the view's own drawing within a few steps per channel. Other
+// windows over a small part of the picture pass; a read that is black or
+// shows another picture does not. True when nothing is left to compare.
+[[nodiscard]] bool ReadShowsTheView(const QImage& read, const QImage& drawn, const QRect& leaveOut);
+
 // A rectangle of the widget's coordinates in screen coordinates.
 [[nodiscard]] TRect ClientRectToScreen(const QWidget& widget, const TRect& rect);
 

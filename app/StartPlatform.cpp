@@ -1,19 +1,22 @@
 #include "StartPlatform.h"
 
-#include <QByteArrayList>
 #include <QtGlobal>
 
 #include <memory>
 #include <xcb/xcb.h>
 
-bool ShouldUseX11(const QByteArray& requestedPlatform, bool xDisplayReachable)
+bool IsWaylandSession(const QByteArray& waylandDisplay, const QByteArray& sessionType)
 {
-    if (!xDisplayReachable)
-        return false;
-    // Qt takes a list of platforms to try, "wayland;xcb", each with options
-    // after a colon; what it tries first is what counts.
-    const QByteArray first = requestedPlatform.split(';').constFirst().trimmed();
-    return first.isEmpty() || first.startsWith("wayland");
+    return !waylandDisplay.isEmpty() || sessionType.trimmed().compare("wayland", Qt::CaseInsensitive) == 0;
+}
+
+QByteArray StartPlatform(const QByteArray& requestedPlatform, bool waylandSession, bool xDisplayReachable)
+{
+    if (!requestedPlatform.trimmed().isEmpty())
+        return {};
+    if (waylandSession)
+        return xDisplayReachable ? QByteArray("wayland;xcb") : QByteArray("wayland");
+    return xDisplayReachable ? QByteArray("xcb") : QByteArray();
 }
 
 bool XDisplayReachable(const QByteArray& displayName)
@@ -29,6 +32,9 @@ bool XDisplayReachable(const QByteArray& displayName)
 
 void ChooseStartPlatform()
 {
-    if (ShouldUseX11(qgetenv("QT_QPA_PLATFORM"), XDisplayReachable(qgetenv("DISPLAY"))))
-        qputenv("QT_QPA_PLATFORM", "xcb");
+    const QByteArray platform =
+        StartPlatform(qgetenv("QT_QPA_PLATFORM"), IsWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")),
+                      XDisplayReachable(qgetenv("DISPLAY")));
+    if (!platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform);
 }

@@ -66,8 +66,8 @@ int main(int argc, char* argv[])
     case TStartMode::Window: break;
     }
 
-    // Placing windows and reading the screen are X11 facilities: X11
-    // whenever an X display answers, XWayland under a Wayland session.
+    // Natively on Wayland in a Wayland session, with the mark inside the
+    // view; X11 elsewhere whenever an X display answers.
     ChooseStartPlatform();
 
     QApplication app(argc, argv);

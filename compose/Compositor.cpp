@@ -98,15 +98,23 @@ QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const T
     return ComposedPicture(picture, mark, target, target);
 }
 
-QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target, const TRect& clip)
+TLaidLayer LaidLayer(const TMarkSettings& mark, const TRect& target, const TRect& clip, QSize picture)
 {
-    QImage base = InGridLayout(picture);
-    const TRect laid = PartOnPicture(IntersectRect(target, clip), base.width(), base.height());
+    const TRect laid = PartOnPicture(IntersectRect(target, clip), picture.width(), picture.height());
     if (laid.IsEmpty())
-        return base;
+        return {};
     QImage layer = MarkLayer(mark, target.Width(), target.Height());
     if (laid != target)
         layer = layer.copy(laid.Left - target.Left, laid.Top - target.Top, laid.Width(), laid.Height());
+    return {std::move(layer), laid};
+}
+
+QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target, const TRect& clip)
+{
+    QImage base = InGridLayout(picture);
+    auto [layer, laid] = LaidLayer(mark, target, clip, base.size());
+    if (laid.IsEmpty())
+        return base;
     if (base.constBits() != picture.constBits()) {
         // The conversion is already a picture of its own: laid on in place.
         LayMark(GridOf(base), layer, laid);

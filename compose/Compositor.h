@@ -11,6 +11,7 @@
 #include "picture/raster/PixelGrid.h"
 
 #include <QImage>
+#include <QSize>
 
 // Everything about a mark that decides how it looks on a picture.
 struct TMarkSettings {
@@ -29,6 +30,16 @@ struct TMarkSettings {
 // pixels where target overlaps them, in place. The picture is a 3- or 4-byte
 // grid; a fourth byte is left as it is.
 void LayMark(ByteGrid picture, const QImage& layer, const TRect& target);
+
+// The part of a mark laid in target (picture pixels; it may reach beyond
+// the picture) that lies within clip and on a picture of the given size: the
+// layer, as MarkLayer gives it cut to that part, and where it lies. An empty
+// rectangle and no layer when no part of the mark is laid.
+struct TLaidLayer {
+    QImage layer;
+    TRect laid;
+};
+[[nodiscard]] TLaidLayer LaidLayer(const TMarkSettings& mark, const TRect& target, const TRect& clip, QSize picture);
 
 // A new picture: the picture's pixels with the mark laid in target (picture
 // pixels; it may reach beyond the picture). The given picture's pixels are

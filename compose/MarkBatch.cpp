@@ -34,12 +34,19 @@ void TMarkBatch::Work()
         const qsizetype index = next_++;
         if (index >= files_.size())
             break;
-        TBatchOutcome outcome{index, files_[index], {}, {}};
+        TBatchOutcome outcome;
+        outcome.index = index;
+        outcome.file = files_[index];
         try {
-            if (const std::optional<QString> copy = WriteMarkedCopy(outcome.file, job_, &outcome.markCut))
-                outcome.copy = *copy;
-            else
+            if (const std::optional<TMarkedCopy> copy = MakeMarkedCopy(outcome.file, job_)) {
+                outcome.copy = copy->name;
+                outcome.coding = copy->coding;
+                outcome.shareCoded = copy->shareCoded;
+                outcome.whyInFull = copy->whyInFull;
+                outcome.markCut = copy->markCut;
+            } else {
                 outcome.alreadyMarked = true;
+            }
         } catch (const EPictureError& e) {
             outcome.error = e.Message();
         } catch (const std::bad_alloc&) {
@@ -53,4 +60,24 @@ void TMarkBatch::Work()
         const std::lock_guard lock(reporting_);
         finished_();
     }
+}
+
+QString HowCopyWasMade(const TBatchOutcome& outcome)
+{
+    if (outcome.copy.isEmpty())
+        return {};
+    if (outcome.coding == TCopyCoding::InBlocks) {
+        // Never "0.0 %" for a mark that touched any block at all.
+        const double percent = outcome.shareCoded * 100;
+        const double shown = percent > 0 && percent < 0.1 ? 0.1 : percent;
+        return QStringLiteral("%1 % of blocks re-encoded").arg(shown, 0, 'f', 1);
+    }
+    if (!outcome.whyInFull.isEmpty())
+        return QStringLiteral("re-encoded in full: %1").arg(outcome.whyInFull);
+    return {};
+}
+
+QString CopiesEachWay(qsizetype inBlocks, qsizetype reencoded)
+{
+    return QStringLiteral("%1 in their own JPEG blocks, %2 re-encoded").arg(inBlocks).arg(reencoded);
 }

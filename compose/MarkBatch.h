@@ -22,8 +22,20 @@ struct TBatchOutcome {
     QString copy;  // the name written; empty when the file failed or was passed over
     QString error; // why it failed
     bool alreadyMarked = false; // passed over: a copy this program marked
+    TCopyCoding coding = TCopyCoding::InFull; // how the copy was made
+    double shareCoded = 1;                    // of the picture's blocks, coded again
+    QString whyInFull;                        // of a JPEG's copy made in full, why
     bool markCut = false;       // the picture's edge cut the mark
 };
+
+// How the copy was made, as a report shows it after the copy's name: "1.8 %
+// of blocks re-encoded" for a JPEG's copy in its own blocks, "re-encoded in
+// full: a CMYK picture" for a JPEG's copy that could not keep them, and
+// nothing for any other copy (which is always decoded and encoded whole).
+[[nodiscard]] QString HowCopyWasMade(const TBatchOutcome& outcome);
+
+// The copies made each way: "3 in their own JPEG blocks, 2 re-encoded".
+[[nodiscard]] QString CopiesEachWay(qsizetype inBlocks, qsizetype reencoded);
 
 class TMarkBatch {
 public:

@@ -1,8 +1,10 @@
 #include "MarkedCopy.h"
 
+#include "JpegMarking.h"
 #include "MarkPlacement.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/io/MarkRecord.h"
+#include "picture/io/Orientation.h"
 #include "picture/io/photo.h"
 #include "picture/io/saving_claim.h"
 #include "picture/io/saving_names.h"
@@ -11,8 +13,41 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 const QString kCopyExtension = QStringLiteral(".png");
+const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over the picture.");
+
+// The copy of a JPEG in its own blocks; nothing when the photo does not
+// allow it, and then why.
+[[nodiscard]] std::optional<TMarkedCopy> MarkedInBlocks(const QByteArray& bytes, const TMarkJob& job,
+                                                        const TNumberedNames& names, const TMarkRecord& record,
+                                                        QString& whyInFull)
+{
+    const std::optional<TJpegFrame> frame = JpegFrameOf(bytes);
+    if (!frame) {
+        whyInFull = WhyInFull(TJpegBlocksRefusal::Unreadable);
+        return std::nullopt;
+    }
+    const TPhotoMetadata photo = ReadPhotoMetadata(bytes);
+    const QSize upright = UprightSize(frame->size, photo.Orientation());
+    const TRect target = PlacedRect(job.placement, job.mark.source.size(), upright);
+    const TRect onPicture = PartOnPicture(target, upright.width(), upright.height());
+    if (onPicture.IsEmpty())
+        throw EPictureError(kMarkBesideThePicture);
+    const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy =
+        WriteJpegCopyInBlocks(bytes, job.keepPhotoData ? photo : photo.ProfileOnly(), {{job.mark, target, target}},
+                              names, record);
+    if (const auto* refusal = std::get_if<TJpegBlocksRefusal>(&copy)) {
+        whyInFull = WhyInFull(*refusal);
+        return std::nullopt;
+    }
+    const TBlockCopyWritten& written = std::get<TBlockCopyWritten>(copy);
+    return TMarkedCopy{written.name, TCopyCoding::InBlocks,
+                       static_cast<double>(written.blocksCoded) / static_cast<double>(std::max<std::int64_t>(1, written.blocksInPicture)),
+                       {}, onPicture != target};
+}
 } // namespace
 
 QString MarkedCopyExtension(const QString& fileName)
@@ -38,7 +73,7 @@ bool HasMarkedCopyBeside(const QString& fileName)
     }
 }
 
-std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job, bool* markCut)
+std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJob& job)
 {
     // Whether it has a copy is known before the file is read.
     if (!job.markAgain && HasMarkedCopyBeside(fileName))
@@ -46,18 +81,32 @@ std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& 
     const QByteArray bytes = ReadWholeFile(fileName);
     if (!job.markAgain && MarkRecordOf(bytes))
         return std::nullopt;
+    const TNumberedNames names = NumberedNamesBeside(fileName, MarkedCopyExtension(fileName));
+    const TMarkRecord record{QFileInfo(fileName).fileName()};
+
+    QString whyInFull;
+    if (JpegToJpeg(fileName, names.ext)) {
+        if (job.reencode) {
+            whyInFull = QStringLiteral("as asked");
+        } else if (const std::optional<TMarkedCopy> copy = MarkedInBlocks(bytes, job, names, record, whyInFull)) {
+            return copy;
+        }
+    }
     TPhoto photo = LoadPhoto(fileName, bytes);
     TBitmap& bitmap = *photo.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
     const TRect onPicture = PartOnPicture(target, size.width(), size.height());
     if (onPicture.IsEmpty())
-        throw EPictureError(QStringLiteral("The mark does not lie over the picture."));
-    if (markCut)
-        *markCut = onPicture != target;
+        throw EPictureError(kMarkBesideThePicture);
     bitmap.SetImage(ComposedPicture(bitmap.Image(), job.mark, target));
-
     const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();
-    return SavePhotoCopy(bitmap, metadata, NumberedNamesBeside(fileName, MarkedCopyExtension(fileName)),
-                         TMarkRecord{QFileInfo(fileName).fileName()});
+    return TMarkedCopy{SavePhotoCopy(bitmap, metadata, names, record), TCopyCoding::InFull, 1, whyInFull,
+                       onPicture != target};
+}
+
+std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
+{
+    const std::optional<TMarkedCopy> copy = MakeMarkedCopy(fileName, job);
+    return copy ? std::optional<QString>(copy->name) : std::nullopt;
 }

@@ -11,6 +11,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <optional>
 
 struct TMarkJob {
@@ -21,6 +22,22 @@ struct TMarkJob {
     // program marked (by the record in their XMP), and the files that have
     // such a copy beside them. Else they are passed over.
     bool markAgain = false;
+    // Whether a JPEG's copy is decoded and encoded whole even where it could
+    // keep its blocks (see JpegMarking.h).
+    bool reencode = false;
+};
+
+// How a copy was made: a JPEG's in the photo's own blocks, every other
+// copy (and a JPEG's that could not keep its blocks) decoded and encoded in
+// full.
+enum class TCopyCoding : std::uint8_t { InBlocks, InFull };
+
+struct TMarkedCopy {
+    QString name;
+    TCopyCoding coding = TCopyCoding::InFull;
+    double shareCoded = 1; // of the picture's blocks, coded again (0 to 1)
+    QString whyInFull;     // of a JPEG's copy made in full, why; empty otherwise
+    bool markCut = false;  // the picture's edge cut the mark
 };
 
 // The extension, with its dot, of a marked copy of fileName: the file's own
@@ -37,10 +54,13 @@ struct TMarkJob {
 [[nodiscard]] bool HasMarkedCopyBeside(const QString& fileName);
 
 // Marks the file and writes the copy, "name[1].ext" or the first free
-// number after it, and returns the name written; nothing when the file was
+// number after it, and says what it wrote: a JPEG that becomes a JPEG in
+// its own blocks unless the job says otherwise or the photo does not allow
+// it (then in full, and why); nothing when the file was
 // marked before (it is a copy that this program marked, or has one beside
 // it) and the job does not mark such files again. Throws EPictureError with the reason when the file cannot be read,
 // when the placement puts the mark beside the picture, or when the copy
-// cannot be written; nothing of a copy is left behind then. With markCut
-// given, it says whether the picture's edge cut the mark.
-std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job, bool* markCut = nullptr);
+// cannot be written; nothing of a copy is left behind then.
+std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJob& job);
+// The same, the name written alone.
+std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job);

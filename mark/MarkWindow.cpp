@@ -27,6 +27,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QWindow>
 #include <array>
 
 namespace {
@@ -37,7 +38,8 @@ constexpr int kSmallestShrinkableWidth = 64;
 
 const QString kNotComposited = QStringLiteral(
     "This desktop runs no compositing manager, so the mark shows opaque, and \"Apply mark to image\" burns it "
-    "in opaque. \"Apply mark at full size\" applies it translucent.");
+    "in opaque. \"Apply mark at full size\" applies it translucent. \"Mark inside the view\" in the main "
+    "window's menu shows the mark translucent without a compositing manager.");
 
 struct PassedKey {
     int key;
@@ -63,21 +65,6 @@ bool PassesToMainWindow(int key, Qt::KeyboardModifiers modifiers)
     return false;
 }
 
-QPoint ArrowStep(int key, Qt::KeyboardModifiers modifiers)
-{
-    modifiers &= ~Qt::KeypadModifier;
-    if (modifiers != Qt::NoModifier && modifiers != Qt::ShiftModifier)
-        return {};
-    const int step = modifiers == Qt::ShiftModifier ? 10 : 1;
-    switch (key) {
-    case Qt::Key_Left: return {-step, 0};
-    case Qt::Key_Right: return {step, 0};
-    case Qt::Key_Up: return {0, -step};
-    case Qt::Key_Down: return {0, step};
-    default: return {};
-    }
-}
-
 TMarkWindow::TMarkWindow(IMessageService& messages, TMarkFolders folders)
     : TLayeredWindow(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), messages_(messages),
       dispatch_(messages), folders_(std::move(folders))
@@ -98,6 +85,7 @@ TMarkWindow::TMarkWindow(IMessageService& messages, TMarkFolders folders)
     dispatch_.Run([this] { LoadBuiltInMark(); });
     MarkImage->SetTransparent(true);
     MarkImage->SetMoveable(true);
+    MarkImage->OnPicChange = [this](TMarkImage&) { FireMarkChanged(); };
 
     BuildMenu();
     qApp->installEventFilter(this);
@@ -256,6 +244,7 @@ void TMarkWindow::StepBlend(int direction)
     } else if (AlphaBlendValue() > 20) {
         SetAlphaBlendValue(AlphaBlendValue() - 10);
     }
+    FireMarkChanged();
 }
 
 void TMarkWindow::StepZoom(int direction)
@@ -278,13 +267,26 @@ void TMarkWindow::ToggleReducedDepth()
     MarkImage->SetColorDepth(ReducedDepthItem->isChecked() ? pf8bit : pfDevice);
     MarkImage->ZoomBy(0);
     MarkImage->repaint();
+    FireMarkChanged();
 }
 
-void TMarkWindow::ToggleTransparency() { MarkImage->SetTransparent(TransparencyItem->isChecked()); }
+void TMarkWindow::ToggleTransparency()
+{
+    MarkImage->SetTransparent(TransparencyItem->isChecked());
+    FireMarkChanged();
+}
 
-void TMarkWindow::ToggleSoftKey() { MarkImage->SetSoftKey(SoftKeyItem->isChecked()); }
+void TMarkWindow::ToggleSoftKey()
+{
+    MarkImage->SetSoftKey(SoftKeyItem->isChecked());
+    FireMarkChanged();
+}
 
-void TMarkWindow::ToggleAlphaBlend() { SetAlphaBlend(AlphaBlendItem->isChecked()); }
+void TMarkWindow::ToggleAlphaBlend()
+{
+    SetAlphaBlend(AlphaBlendItem->isChecked());
+    FireMarkChanged();
+}
 
 void TMarkWindow::LoadImage()
 {
@@ -329,7 +331,20 @@ void TMarkWindow::SaveAsDefault()
 
 void TMarkWindow::ReloadDefault() { LoadDefaultMark(); }
 
-void TMarkWindow::CloseMark() { close(); }
+void TMarkWindow::CloseMark()
+{
+    close();
+    if (OnMarkClosed)
+        OnMarkClosed();
+}
+
+void TMarkWindow::PopUpMenuOver(QWidget& window, QPoint globalPos)
+{
+    CommandMenu->winId(); // the menu's own window, made now to be given its parent
+    if (QWindow* menu = CommandMenu->windowHandle())
+        menu->setTransientParent(window.window()->windowHandle());
+    CommandMenu->popup(globalPos);
+}
 
 void TMarkWindow::SwitchToMainWindow()
 {

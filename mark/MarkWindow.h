@@ -9,6 +9,7 @@
 #include "LayeredWindow.h"
 #include "compose/Compositor.h"
 #include "gui/CommandDispatch.h"
+#include "view/MarkLayerGeometry.h" // ArrowStep: the arrow keys move the window as they move the layer
 
 #include <functional>
 
@@ -29,6 +30,12 @@ public:
     // Receives the keys that mean nothing to this window but act on the main
     // window (PassesToMainWindow), pressed while this window has the focus.
     std::function<void(int key, Qt::KeyboardModifiers modifiers)> OnMainWindowKey;
+    // Fired after anything changed how the mark looks: its picture, key,
+    // colour depth, opacity or shown size. The view's layer follows it.
+    std::function<void()> OnMarkChanged;
+    // Fired by "Close" (Esc): where the mark is a layer of the view, the
+    // view hides it.
+    std::function<void()> OnMarkClosed;
 
     // The window's parts.
     TMarkImage* MarkImage = nullptr; // the control that shows the mark
@@ -65,6 +72,12 @@ public:
     // the key it shows with, and the window's opacity (the alpha value while
     // alpha blending is on, opaque while it is off).
     [[nodiscard]] TMarkSettings MarkForComposing() const;
+
+    // Opens the command menu at a point of the screen over another window,
+    // for a mark shown inside that window's view: a menu of a hidden window
+    // has no window to belong to on a desktop that places menus by their
+    // parents (Wayland).
+    void PopUpMenuOver(QWidget& window, QPoint globalPos);
 
     // Loads the default mark file when one exists.
     void LoadDefaultMark();
@@ -109,6 +122,11 @@ private:
     // Tells the user once per run that a desktop without a compositing
     // manager shows the mark opaque.
     void TellWhenNotComposited();
+    void FireMarkChanged()
+    {
+        if (OnMarkChanged)
+            OnMarkChanged();
+    }
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
@@ -126,7 +144,3 @@ private:
 // True for the keys that act on the main window while the mark window has the
 // focus: A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up, Page Down, Home, End and F1.
 [[nodiscard]] bool PassesToMainWindow(int key, Qt::KeyboardModifiers modifiers);
-
-// How far the arrow keys move the mark window: one pixel, ten with Shift;
-// nothing for other keys and other modifiers.
-[[nodiscard]] QPoint ArrowStep(int key, Qt::KeyboardModifiers modifiers);

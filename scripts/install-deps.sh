@@ -17,6 +17,7 @@ packages=(
   exiv2 libimage-exiftool-perl   # independent readers of photo metadata
   appstream                      # validates the AppStream metainfo file
   python3-gi gir1.2-gtk-3.0   # a GTK drag source stands in for a file manager
+  weston xwayland wl-clipboard  # a nested Wayland desktop, its X server and its clipboard tools
   # fuzzing
   clang libclang-rt-14-dev
   # benchmarks (peers measured side by side; the tools are the whole-process peers)

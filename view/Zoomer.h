@@ -2,15 +2,19 @@
 // TZoomer: shows one picture scaled by a zoom percentage, shifted by offsets,
 // optionally centred and fitted. Every operation updates synchronously and
 // keeps the placement in ViewRect/ViewWidth/ViewHeight. Its picture holder
-// also reads a file by name.
+// also reads a file by name. It can show the mark as a layer over the
+// picture (TViewMark), which the pointer drags and grows by its handle; a
+// drag elsewhere is handed on (OnMouseDown, ...) to pan the picture.
 
 #include "DestRect.h"
+#include "ViewMark.h"
 #include "ZoomPyramid.h"
 #include "picture/io/PictureFile.h"
 
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Where the hint line goes: across the view, under the picture drawn in
 // picture where it fits, else as low as the view allows.
@@ -76,6 +80,37 @@ public:
     [[nodiscard]] int ViewHeight() const { return viewHeight_; }
     [[nodiscard]] bool IsOpaque() const { return testAttribute(Qt::WA_OpaquePaintEvent); }
 
+    // The mark as a layer of the view.
+    [[nodiscard]] TViewMark& MarkLayer() { return mark_; }
+    [[nodiscard]] const TViewMark& MarkLayer() const { return mark_; }
+    // Shows the layer at its shown size with its top-left corner at a point
+    // of the view; without one where it was, or centred in the view the
+    // first time. Hides it.
+    void ShowMarkLayer(std::optional<QPointF> topLeftInView = std::nullopt);
+    void HideMarkLayer();
+    // Where the layer is drawn, in view coordinates (empty while hidden).
+    [[nodiscard]] QRectF MarkLayerInView() const;
+    // The part of the layer under a point of the view.
+    [[nodiscard]] TMarkPart MarkLayerPartAt(QPointF inView) const;
+    // True while the arrow keys move the layer: it is shown, and the pointer
+    // is over it or it was the last thing dragged or chosen.
+    [[nodiscard]] bool MarkLayerTakesArrowKeys() const;
+    // Moves the layer by a distance in view pixels; grows it by view pixels
+    // on its longer side.
+    void MoveMarkLayer(QPointF viewDistance);
+    // Puts the layer over a rectangle of the view (its top-left corner and width).
+    void PlaceMarkLayerOver(const QRectF& inView);
+    void GrowMarkLayer(double viewPixels);
+    // The layer on the picture as far as the view shows it over the picture.
+    [[nodiscard]] std::optional<TMarkSeen> MarkLayerSeen() const;
+    // The view's own drawing of a rectangle of its area at one device pixel
+    // per view pixel: the picture as the view places it, with the layer
+    // when asked (without its handle), over black.
+    [[nodiscard]] QImage Rendered(const TRect& area, bool withMark);
+    // Whether the view's painting shows the layer; off for a capture of the
+    // view's drawing, which holds the picture alone.
+    void SetPaintsMarkLayer(bool value);
+
     TNotifyEvent OnZoomImage;
     TNotifyEvent OnScrollImage;
     TNotifyEvent OnResize;
@@ -90,8 +125,17 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    // Draws the picture and, when asked, the layer into a painter set up in
+    // view coordinates; clip is the part of the view to draw.
+    void DrawView(QPainter& painter, const QRect& clip, bool withMark, bool withHandle);
+    [[nodiscard]] QSize PictureSize() const;
+    // Takes hold of the layer when the press is on it; false otherwise.
+    bool TakeMarkLayer(QPointF at);
+    void ShowCursorFor(QPointF at);
     void SetFlag(bool& flag, bool value);
     void Fire(const TNotifyEvent& event)
     {
@@ -111,6 +155,15 @@ private:
     int horzOffset_ = 0;
     int vertOffset_ = 0;
     ZoomPyramid pyramid_;
+    TViewMark mark_;
+    bool paintsMark_ = true;
+    // The layer's drag: which part is held, where it was taken, the place then.
+    TMarkPart markHeld_ = TMarkPart::None;
+    QPointF markPressedAt_;
+    TLayerPlace markPlaceAtPress_;
+    QPointF markHeldFromCorner_;
+    std::optional<QPointF> pointer_; // over the view, while it is
+    QSize placedPictureSize_;        // the picture size the layer's place refers to
     TRect viewRect_;
     QString hint_;
     const TGraphic* hintFor_ = nullptr;

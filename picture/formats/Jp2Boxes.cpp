@@ -49,7 +49,7 @@ struct TBoxAt {
 [[nodiscard]] EPictureError NoColourSpecification()
 {
     return EPictureError(
-        QStringLiteral("JPEG 2000 image encoding failed: the file has no colour specification for the profile"));
+        QStringLiteral("JPEG 2000 image encoding failed: the file has no colour box for the profile"));
 }
 
 } // namespace

@@ -16,7 +16,7 @@ class QIODevice;
 // Writes a lossy JP2 file at the ratio above: four 8-bit components for a
 // 32-bit picture (the fourth marked as alpha), three for a 24-bit one, and a
 // picture of any other depth converted to 24 bits first. Encodes on every
-// core. The ICC profile goes into the header's colour specification
+// core. The ICC profile goes into the header's colour box ("colr")
 // (method 2; without one the header names sRGB); EXIF, IPTC and XMP follow
 // the code stream in the UUID boxes that JP2 readers know. Throws
 // EPictureError with "Failed to create JPEG 2000 image struct for saving" or

@@ -1,5 +1,6 @@
 #include "JpegWriter.h"
 
+#include "JpegMarkers.h"
 #include "Rgb32Rows.h"
 #include "picture/model/Error.h"
 
@@ -104,30 +105,6 @@ private:
     std::vector<QRgb> buffer_;
 };
 
-// One marker segment written after the encoder's own headers.
-struct JpegMarker {
-    int code = 0;
-    QByteArray data;
-};
-
-// The photo metadata as marker segments: EXIF and XMP in APP1, IPTC in
-// APP13 (the ICC profile goes through jpeg_write_icc_profile, which splits it
-// over APP2 segments). A block too large for its one segment is left out.
-[[nodiscard]] std::vector<JpegMarker> MetadataMarkers(const EmbeddedMetadata& metadata)
-{
-    constexpr qsizetype kMaxSegmentData = 65533;
-    std::vector<JpegMarker> markers;
-    const auto add = [&markers](int code, const QByteArray& header, const QByteArray& block) {
-        if (!block.isEmpty() && header.size() + block.size() <= kMaxSegmentData)
-            markers.push_back({code, header + block});
-    };
-    add(JPEG_APP0 + 1, QByteArray("Exif\0\0", 6), metadata.exif);
-    add(JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/\0", 29), metadata.xmp);
-    if (!metadata.iptc.isEmpty())
-        add(JPEG_APP0 + 13, QByteArray("Photoshop 3.0\0", 14), PhotoshopIptcResource(metadata.iptc));
-    return markers;
-}
-
 // The encoding proper. Kept free of objects with destructors, because a
 // failure leaves it by longjmp.
 bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int quality)
@@ -146,20 +123,14 @@ bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int qualit
     return true;
 }
 
-bool WriteRows(jpeg_compress_struct& cinfo, EncoderRows& pixels, const std::vector<JpegMarker>& markers,
-               const QByteArray& icc)
+bool WriteRows(jpeg_compress_struct& cinfo, EncoderRows& pixels, const std::vector<JpegMarker>& markers)
 {
     auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
     if (setjmp(errors->jump))
         return false;
     jpeg_start_compress(&cinfo, TRUE);
     // The metadata segments follow the JFIF header, before the first row.
-    for (const JpegMarker& marker : markers)
-        jpeg_write_marker(&cinfo, marker.code, reinterpret_cast<const JOCTET*>(marker.data.constData()),
-                          static_cast<unsigned int>(marker.data.size()));
-    if (!icc.isEmpty())
-        jpeg_write_icc_profile(&cinfo, reinterpret_cast<const JOCTET*>(icc.constData()),
-                               static_cast<unsigned int>(icc.size()));
+    WriteJpegMarkers(cinfo, markers);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = pixels.Row(static_cast<int>(cinfo.next_scanline));
         jpeg_write_scanlines(&cinfo, &row, 1);
@@ -192,7 +163,7 @@ public:
         if (!Compress(cinfo_, pixels, quality))
             Fail();
         cinfo_.dest = &dest_.pub;
-        if (!WriteRows(cinfo_, pixels, markers, metadata.icc))
+        if (!WriteRows(cinfo_, pixels, markers))
             Fail();
     }
 

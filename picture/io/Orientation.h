@@ -4,7 +4,11 @@
 // that make the stored pixels upright.
 
 #include "picture/model/Bitmap.h"
+#include "picture/model/Rect.h"
 #include "picture/raster/PixelMirror.h"
+
+#include <QImage>
+#include <QSize>
 
 #include <cstdint>
 #include <optional>
@@ -40,3 +44,20 @@ struct TUprightSteps {
 // Turns and mirrors the bitmap in place so that it stands upright, with the
 // raster operations. Its transparency settings are kept as they were.
 void TurnUpright(TBitmap& bitmap, TOrientation orientation);
+
+// The other way round, for a change made to the stored pixels of a photo that
+// stays on its side: what lies at a place of the upright picture, and where
+// it lies in the picture as stored.
+
+// The size of the picture upright, for a picture stored at that size.
+[[nodiscard]] QSize UprightSize(QSize stored, TOrientation orientation);
+
+// The part of the stored picture (stored x its size) that shows in the
+// upright picture at upright. Pixels map one to one, so the rectangle keeps
+// its area; a rectangle reaching beyond the picture maps as its pixels would.
+[[nodiscard]] TRect StoredRect(const TRect& upright, TOrientation orientation, QSize stored);
+
+// A 32-bit picture (its alpha kept) as the upright picture shows it, turned
+// back to how the stored picture holds it: TurnUpright of the result gives
+// the picture again.
+[[nodiscard]] QImage TurnedAsStored(const QImage& upright, TOrientation orientation);

@@ -199,10 +199,34 @@ constexpr std::array kStorageTags = {
     return tag.key() == "Exif.Photo.MakerNote" || tag.groupName() == "MakerNote";
 }
 
-[[nodiscard]] QByteArray ExifForCopy(const TPhotoMetadata::Contents& contents, int width, int height)
+// What the copy's pixels are: their size as stored and the orientation tag
+// that stands them up (1 for a copy written upright), and whether they are
+// grey.
+struct CopyPixels {
+    int width = 0;
+    int height = 0;
+    TOrientation orientation = TOrientation::TopLeft;
+    bool grey = false;
+};
+
+[[nodiscard]] QByteArray EncodedExif(const Exiv2::ExifData& exif, Exiv2::ByteOrder byteOrder)
 {
-    if (contents.exif.empty())
-        return {};
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, byteOrder, exif);
+    return QByteArray(reinterpret_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.size()));
+}
+
+[[nodiscard]] QByteArray ExifForCopy(const TPhotoMetadata::Contents& contents, const CopyPixels& copy)
+{
+    const auto orientation = static_cast<std::uint16_t>(copy.orientation);
+    if (contents.exif.empty()) {
+        // Pixels on their side need the tag, whatever else is left out.
+        if (copy.orientation == TOrientation::TopLeft)
+            return {};
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = orientation;
+        return EncodedExif(exif, contents.byteOrder);
+    }
     Exiv2::ExifData exif = contents.exif;
     for (const char* key : kStorageTags)
         EraseKey(exif, key);
@@ -214,12 +238,10 @@ constexpr std::array kStorageTags = {
         const bool leftOut = IsMakersPreview(*tag) || (!makerNoteDecoded && IsUndecodedMakerNote(*tag));
         tag = leftOut ? exif.erase(tag) : std::next(tag);
     }
-    exif["Exif.Image.Orientation"] = static_cast<std::uint16_t>(1);
-    exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(width);
-    exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(height);
-    Exiv2::Blob blob;
-    Exiv2::ExifParser::encode(blob, contents.byteOrder, exif);
-    return QByteArray(reinterpret_cast<const char*>(blob.data()), static_cast<qsizetype>(blob.size()));
+    exif["Exif.Image.Orientation"] = orientation;
+    exif["Exif.Photo.PixelXDimension"] = static_cast<std::uint32_t>(copy.width);
+    exif["Exif.Photo.PixelYDimension"] = static_cast<std::uint32_t>(copy.height);
+    return EncodedExif(exif, contents.byteOrder);
 }
 
 [[nodiscard]] QByteArray IptcForCopy(const Exiv2::IptcData& original)
@@ -244,36 +266,54 @@ void UpdateXmp(Exiv2::XmpData& xmp, const char* key, long value)
         property->setValue(std::to_string(value));
 }
 
-[[nodiscard]] QByteArray XmpForCopy(const Exiv2::XmpData& original, int width, int height)
+[[nodiscard]] QByteArray XmpForCopy(const Exiv2::XmpData& original, const CopyPixels& copy)
 {
     if (original.empty())
         return {};
     Exiv2::XmpData xmp = original;
     for (auto property = xmp.begin(); property != xmp.end();)
         property = property->key().rfind("Xmp.xmp.Thumbnails", 0) == 0 ? xmp.erase(property) : std::next(property);
-    UpdateXmp(xmp, "Xmp.tiff.Orientation", 1);
-    UpdateXmp(xmp, "Xmp.tiff.ImageWidth", width);
-    UpdateXmp(xmp, "Xmp.tiff.ImageLength", height);
-    UpdateXmp(xmp, "Xmp.exif.PixelXDimension", width);
-    UpdateXmp(xmp, "Xmp.exif.PixelYDimension", height);
+    UpdateXmp(xmp, "Xmp.tiff.Orientation", static_cast<long>(copy.orientation));
+    UpdateXmp(xmp, "Xmp.tiff.ImageWidth", copy.width);
+    UpdateXmp(xmp, "Xmp.tiff.ImageLength", copy.height);
+    UpdateXmp(xmp, "Xmp.exif.PixelXDimension", copy.width);
+    UpdateXmp(xmp, "Xmp.exif.PixelYDimension", copy.height);
     std::string packet;
     if (Exiv2::XmpParser::encode(packet, xmp, Exiv2::XmpParser::useCompactFormat) != 0)
         return {};
     return QByteArray::fromStdString(packet);
 }
 
-// Whether the profile can describe the copy, whose pixels are always RGB: a
-// whole profile (its declared size is its size, its signature is in place)
-// for RGB data. A grey or CMYK photo's profile is read into RGB pixels by the
-// loading, and would make colour-managed viewers show the copy wrongly.
-[[nodiscard]] bool DescribesRgbPixels(const QByteArray& icc)
+// Whether the profile can describe the copy's pixels: a whole profile (its
+// declared size is its size, its signature is in place) for RGB data, or for
+// grey data where the copy keeps grey pixels. A copy written from the
+// decoded pixels is RGB: a grey or CMYK photo's profile would make
+// colour-managed viewers show it wrongly.
+[[nodiscard]] bool DescribesPixels(const QByteArray& icc, bool grey)
 {
     constexpr qsizetype kHeaderSize = 128;
     if (icc.size() <= kHeaderSize)
         return false;
     const auto* bytes = reinterpret_cast<const uchar*>(icc.constData());
     const quint32 declared = (quint32{bytes[0]} << 24) | (quint32{bytes[1]} << 16) | (quint32{bytes[2]} << 8) | bytes[3];
-    return declared == static_cast<quint32>(icc.size()) && icc.mid(36, 4) == "acsp" && icc.mid(16, 4) == "RGB ";
+    return declared == static_cast<quint32>(icc.size()) && icc.mid(36, 4) == "acsp" &&
+           icc.mid(16, 4) == (grey ? "GRAY" : "RGB ");
+}
+
+[[nodiscard]] EmbeddedMetadata BlocksFor(const std::shared_ptr<const TPhotoMetadata::Contents>& shared,
+                                         const CopyPixels& copy)
+{
+    EmbeddedMetadata blocks;
+    if (!shared)
+        return blocks;
+    const TPhotoMetadata::Contents& contents = *shared;
+    PrepareExiv2();
+    blocks.exif = Guarded([&] { return ExifForCopy(contents, copy); });
+    blocks.iptc = Guarded([&] { return IptcForCopy(contents.iptc); });
+    blocks.xmp = Guarded([&] { return XmpForCopy(contents.xmp, copy); });
+    if (DescribesPixels(contents.icc, copy.grey))
+        blocks.icc = contents.icc;
+    return blocks;
 }
 
 } // namespace
@@ -308,17 +348,12 @@ TPhotoMetadata TPhotoMetadata::ProfileOnly() const
 
 EmbeddedMetadata TPhotoMetadata::ForCopy(int width, int height) const
 {
-    EmbeddedMetadata blocks;
-    if (!contents_)
-        return blocks;
-    const Contents& contents = *contents_;
-    PrepareExiv2();
-    blocks.exif = Guarded([&] { return ExifForCopy(contents, width, height); });
-    blocks.iptc = Guarded([&] { return IptcForCopy(contents.iptc); });
-    blocks.xmp = Guarded([&] { return XmpForCopy(contents.xmp, width, height); });
-    if (DescribesRgbPixels(contents.icc))
-        blocks.icc = contents.icc;
-    return blocks;
+    return BlocksFor(contents_, {width, height, TOrientation::TopLeft, false});
+}
+
+EmbeddedMetadata TPhotoMetadata::ForStoredCopy(int width, int height, bool grey) const
+{
+    return BlocksFor(contents_, {width, height, Orientation(), grey});
 }
 
 TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes)

@@ -36,6 +36,14 @@ public:
     // the copy's are. Whatever of the metadata cannot be prepared is left
     // out.
     [[nodiscard]] EmbeddedMetadata ForCopy(int width, int height) const;
+    // The blocks for a copy that keeps the photo's pixels as the file stores
+    // them (width x height), on its side where the photo lies on its side:
+    // prepared as ForCopy, but the copy's EXIF and XMP say the orientation
+    // that stands the photo up (EXIF says it also where it carries nothing
+    // else, as without the photo's data), the dimensions are the stored
+    // ones, and the profile goes along when it describes the stored pixels:
+    // grey ones when grey is true, else RGB.
+    [[nodiscard]] EmbeddedMetadata ForStoredCopy(int width, int height, bool grey) const;
 
     struct Contents; // exiv2's containers, in PhotoMetadata.cpp
 

@@ -8,6 +8,7 @@
 
 #include <QPoint>
 #include <QStringList>
+#include <QTemporaryDir>
 
 class QWidget;
 #include <memory>
@@ -18,8 +19,11 @@ protected:
     {
         auto recorder = std::make_unique<RecordingMessages>();
         messages = recorder.get();
-        program = std::make_unique<TProgram>(std::move(recorder));
+        // Each program starts with nothing remembered from earlier tests.
+        program = std::make_unique<TProgram>(std::move(recorder), DefaultMarkFolders(), SettingsFile());
     }
+    // The settings file of this test's program.
+    [[nodiscard]] QString SettingsFile() const { return settings.filePath(QStringLiteral("quillopix.conf")); }
     TMainWindow& MainWindow() { return program->MainWindow(); }
     // Shows the main window and waits until the window manager made it
     // active; the test fails when it never does.
@@ -29,6 +33,7 @@ protected:
     // The title that the X server holds for the main window (_NET_WM_NAME).
     [[nodiscard]] QString XWindowTitle();
 
+    QTemporaryDir settings;
     RecordingMessages* messages = nullptr;
     std::unique_ptr<TProgram> program;
 };

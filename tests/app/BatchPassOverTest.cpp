@@ -35,7 +35,7 @@ TEST_F(WindowBatch, PassesOverTheCopiesOfAnEarlierBatchAndSaysHowMany)
 
     MainWindow().ApplyMarkToAllFiles();
     ASSERT_FALSE(messages->messages.isEmpty()) << "no summary";
-    EXPECT_TRUE(messages->messages.last().startsWith(QStringLiteral("Marked 2 of 2 files\n")))
+    EXPECT_TRUE(messages->messages.last().startsWith(QStringLiteral("Marked 2 of 2 files\n1 in their own JPEG blocks, 1 re-encoded\n")))
         << messages->messages.last().toStdString();
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/a[1].png")));
     ASSERT_TRUE(QFile::exists(folder + QStringLiteral("/b[1].jpg")));

@@ -447,7 +447,7 @@ TEST_F(FullSizeApply, CtrlShiftAMarksEveryFileOfTheListInCopiesAndLeavesThePictu
     ASSERT_EQ(aCopy.size(), QSize(600, 400));
     EXPECT_EQ(RedBox(aCopy), QRect(400, 280, 100, 50));
     // On 64 x 96: 16 x 8, 16 and 11 pixels from the right and bottom edges.
-    const QImage bCopy(folder + QStringLiteral("/b[1].jpg"));
+    const QImage bCopy = UprightImage(folder + QStringLiteral("/b[1].jpg"));
     ASSERT_EQ(bCopy.size(), QSize(64, 96));
     const QRect bMark = RedBox(bCopy);
     EXPECT_LE(std::abs(bMark.left() - 32), 1);

@@ -19,6 +19,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <ostream>
+
 namespace {
 const QString kCopyright = QStringLiteral("(c) Jane Roe");
 
@@ -54,6 +57,32 @@ protected:
             static_cast<QDialog*>(dialog)->accept();
         });
         MainWindow().SaveAsItem->trigger();
+    }
+
+    // The mark shown, its corner on the middle of the view (over the
+    // photo's lower right), and applied at full size.
+    void ApplyAtFullSizeOverTheLowerRight()
+    {
+        MainWindow().ShowOrHideMarkItem->trigger();
+        TMarkWindow& mark = program->MarkWindow();
+        ASSERT_TRUE(WaitUntil([&] { return mark.isVisible(); }));
+        const QPoint at = View().mapToGlobal(QPoint(View().width() / 2, View().height() / 2));
+        mark.move(at);
+        ASSERT_TRUE(WaitUntil([&] { return ScreenPositionOf(mark) == at; }));
+        MainWindow().ApplyMarkAtFullSizeItem->trigger();
+        ASSERT_TRUE(messages->messages.isEmpty()) << messages->messages.join(u' ').toStdString();
+    }
+    // The mean difference of the colour channels of two pictures of one size.
+    [[nodiscard]] static double MeanDifference(const QImage& a, const QImage& b)
+    {
+        double sum = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x, y);
+                sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+            }
+        return sum / (3.0 * a.width() * a.height());
     }
 
     QTemporaryDir dir;
@@ -96,24 +125,20 @@ TEST_F(PhotoData, AMarkedCopyOfAPhotoLyingOnItsSideIsUprightWithTheCameraDateAnd
     EXPECT_EQ(QImage(copy).size(), QSize(48, 32));
 }
 
-// The full-size apply keeps the photo's own size, so the copy's EXIF names
-// the same dimensions, and the photo's data travels with it.
-TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeAndData)
+// The full-size apply keeps the photo's own size, and the photo's data
+// travels with the copy. With nothing but full-size applies on the photo,
+// "Save" lays the marks again in the photo's own blocks: the copy keeps the
+// photo lying on its side with its orientation tag, and the pixels away
+// from the marks are the photo's own.
+TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeDataAndBlocks)
 {
     ASSERT_EQ(Shown(), QSize(64, 96));
     const QImage before = View().Picture().Bitmap().Image();
-    MainWindow().ShowOrHideMarkItem->trigger();
-    TMarkWindow& mark = program->MarkWindow();
-    ASSERT_TRUE(WaitUntil([&] { return mark.isVisible(); }));
-    // The mark's corner on the middle of the view: over the photo's lower right.
-    const QPoint at = View().mapToGlobal(QPoint(View().width() / 2, View().height() / 2));
-    mark.move(at);
-    ASSERT_TRUE(WaitUntil([&] { return ScreenPositionOf(mark) == at; }));
-    MainWindow().ApplyMarkAtFullSizeItem->trigger();
-    ASSERT_TRUE(messages->messages.isEmpty()) << messages->messages.join(u' ').toStdString();
+    ApplyAtFullSizeOverTheLowerRight();
     ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
     ASSERT_EQ(Shown(), QSize(64, 96));
     ASSERT_NE(View().Picture().Bitmap().Image(), before) << "the mark was laid on the photo";
+    const QImage onShow = View().Picture().Bitmap().Image().convertToFormat(QImage::Format_RGB32);
     MainWindow().SaveItem->trigger();
 
     const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
@@ -122,14 +147,54 @@ TEST_F(PhotoData, ACopyMarkedAtFullSizeKeepsThePhotosSizeAndData)
     EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
     EXPECT_EQ(tags[u"ExifIFD:DateTimeOriginal"].toString(), QStringLiteral("2021:06:15 10:30:00"));
     EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), kCopyright);
-    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 1);
-    EXPECT_EQ(tags[u"ExifIFD:ExifImageWidth"].toInt(), 64);
-    EXPECT_EQ(tags[u"ExifIFD:ExifImageHeight"].toInt(), 96);
+    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 6);
+    EXPECT_EQ(tags[u"ExifIFD:ExifImageWidth"].toInt(), 96);
+    EXPECT_EQ(tags[u"ExifIFD:ExifImageHeight"].toInt(), 64);
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
               FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
     EXPECT_FALSE(FileBytes(copy).contains(FileBytes(TestData(QStringLiteral("photo/thumbnail.jpg")))));
-    EXPECT_EQ(QImage(copy).size(), QSize(64, 96));
+    const QImage saved = UprightImage(copy).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), QSize(64, 96));
+    // Far from the mark (its corner at the photo's middle), pixel for pixel
+    // the photo's own; a copy encoded whole would differ everywhere.
+    const QImage original = UprightImage(photo).convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 12; ++x)
+            ASSERT_EQ(saved.pixel(x, y), original.pixel(x, y)) << x << ", " << y;
+    EXPECT_LT(MeanDifference(saved, onShow), 4.0) << "the copy shows what the window showed";
 }
+
+// Anything but full-size applies on the photo, and "Save" writes the
+// pixels on show as before: a turn, or an undo of the apply, never comes
+// back as the marks laid in the file's blocks.
+struct AfterApplyCase {
+    const char* what;
+    QAction* TMainWindow::*item;
+};
+void PrintTo(const AfterApplyCase& c, std::ostream* out) { *out << c.what; }
+
+class PhotoDataAfterApply : public PhotoData, public testing::WithParamInterface<AfterApplyCase> {};
+
+TEST_P(PhotoDataAfterApply, IsSavedFromThePixelsOnShow)
+{
+    ApplyAtFullSizeOverTheLowerRight();
+    (MainWindow().*GetParam().item)->trigger();
+    const QImage onShow = View().Picture().Bitmap().Image().convertToFormat(QImage::Format_RGB32);
+    MainWindow().SaveItem->trigger();
+
+    const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
+    EXPECT_EQ(ExifToolTags(copy)[u"IFD0:Orientation"].toInt(), 1) << "written upright from the pixels";
+    const QImage saved = UprightImage(copy).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), onShow.size());
+    EXPECT_LT(MeanDifference(saved, onShow), 4.0) << "the copy shows what the window showed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, PhotoDataAfterApply,
+                         testing::Values(AfterApplyCase{"turned", &TMainWindow::RotateRightItem},
+                                         AfterApplyCase{"undone", &TMainWindow::UndoItem}),
+                         [](const testing::TestParamInfo<AfterApplyCase>& info) {
+                             return info.param.item == &TMainWindow::UndoItem ? "Undone" : "Turned";
+                         });
 
 TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
 {

@@ -1,5 +1,6 @@
-// The platform the program starts on: X11 whenever an X display answers, even
-// when the environment asks for Wayland.
+// The platform the program starts on: natively on Wayland in a Wayland
+// session, X11 elsewhere whenever an X display answers, and whatever the user
+// named.
 #include "app/StartPlatform.h"
 
 #include <QDir>
@@ -8,30 +9,53 @@
 struct PlatformCase {
     const char* name;
     const char* requested; // QT_QPA_PLATFORM
+    bool waylandSession;
     bool xReachable;
-    bool useX11;
+    const char* chosen; // "" leaves the choice as it is
 };
 void PrintTo(const PlatformCase& c, std::ostream* out) { *out << c.name; }
 
 class StartPlatformChoice : public testing::TestWithParam<PlatformCase> {};
 
-TEST_P(StartPlatformChoice, X11WheneverItAnswersUnlessAnotherPlatformWasNamed)
+TEST_P(StartPlatformChoice, WaylandNativelyInAWaylandSessionX11ElsewhereANamedPlatformKept)
 {
-    EXPECT_EQ(ShouldUseX11(GetParam().requested, GetParam().xReachable), GetParam().useX11);
+    EXPECT_EQ(StartPlatform(GetParam().requested, GetParam().waylandSession, GetParam().xReachable),
+              QByteArray(GetParam().chosen));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, StartPlatformChoice,
-    testing::Values(PlatformCase{"NothingRequested", "", true, true},
-                    PlatformCase{"WaylandRequested", "wayland", true, true},
-                    PlatformCase{"WaylandEglRequested", "wayland-egl", true, true},
-                    PlatformCase{"WaylandFirstInAList", "wayland;xcb", true, true},
-                    PlatformCase{"XcbFirstInAList", "xcb;wayland", true, false},
-                    PlatformCase{"XcbRequested", "xcb", true, false},
-                    PlatformCase{"OffscreenRequested", "offscreen", true, false},
-                    PlatformCase{"WaylandWithoutAnXDisplay", "wayland", false, false},
-                    PlatformCase{"NothingWithoutAnXDisplay", "", false, false}),
+    testing::Values(PlatformCase{"X11Session", "", false, true, "xcb"},
+                    PlatformCase{"WaylandSessionWithXWayland", "", true, true, "wayland;xcb"},
+                    PlatformCase{"WaylandSessionWithoutXWayland", "", true, false, "wayland"},
+                    PlatformCase{"WaylandRequestedInAnX11Session", "wayland", false, true, ""},
+                    PlatformCase{"XcbRequestedInAWaylandSession", "xcb", true, true, ""},
+                    PlatformCase{"OffscreenRequested", "offscreen", true, true, ""},
+                    PlatformCase{"NoDisplayAtAll", "", false, false, ""}),
     [](const testing::TestParamInfo<PlatformCase>& info) { return info.param.name; });
+
+struct SessionCase {
+    const char* name;
+    const char* waylandDisplay;
+    const char* sessionType;
+    bool wayland;
+};
+void PrintTo(const SessionCase& c, std::ostream* out) { *out << c.name; }
+
+class WaylandSessionTest : public testing::TestWithParam<SessionCase> {};
+
+TEST_P(WaylandSessionTest, ByTheDisplayOrTheSessionType)
+{
+    EXPECT_EQ(IsWaylandSession(GetParam().waylandDisplay, GetParam().sessionType), GetParam().wayland);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WaylandSessionTest,
+                         testing::Values(SessionCase{"DisplaySet", "wayland-0", "", true},
+                                         SessionCase{"SessionTypeWayland", "", "wayland", true},
+                                         SessionCase{"SessionTypeX11", "", "x11", false},
+                                         SessionCase{"Neither", "", "", false},
+                                         SessionCase{"TtySession", "", "tty", false}),
+                         [](const testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
 
 TEST(XDisplayReachable, AnswersForTheTestDisplayAndNotForAMissingOne)
 {

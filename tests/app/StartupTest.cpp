@@ -61,6 +61,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
         captions << item->text();
     EXPECT_EQ(captions, (QStringList{"Open...", "Open folder...", "Resize image", "Apply mark to image",
                                      "Apply mark at full size", "Apply mark to all files", "Show/hide mark",
+                                     "Mark inside the view",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
                                      "Save As...", "Keep photo data", "Keep the mark's place", "Keys"}));

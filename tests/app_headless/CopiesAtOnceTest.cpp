@@ -146,7 +146,7 @@ TEST(CopiesAtOnce, TheWindowAndTwoProgramsNeverLoseOrReplaceACopy)
     for (const auto& lane : lanes) {
         EXPECT_TRUE(lane->failures.isEmpty()) << lane->failures.join(u'\n').toStdString();
         for (const QString& line : lane->out.split(u'\n', Qt::SkipEmptyParts))
-            programCopies << line.section(QStringLiteral(" → "), 1);
+            programCopies << WithoutCodingNote(line).section(QStringLiteral(" → "), 1);
     }
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
     EXPECT_EQ(windowCopies.size(), saves);
@@ -161,7 +161,7 @@ TEST(CopiesAtOnce, TheWindowAndTwoProgramsNeverLoseOrReplaceACopy)
     for (const QString& copy : windowCopies)
         EXPECT_EQ(QImage(copy).size(), QSize(30, 20)) << copy.toStdString() << " is not the window's copy";
     for (const QString& copy : programCopies)
-        EXPECT_EQ(QImage(copy).size(), QSize(64, 96)) << copy.toStdString() << " is not the program's copy";
+        EXPECT_EQ(UprightImage(copy).size(), QSize(64, 96)) << copy.toStdString() << " is not the program's copy";
 }
 
 TEST(CopiesAtOnce, SaveWritesTheNextNumberWhenTheNameShownIsTakenMeanwhileAndSaysWhich)

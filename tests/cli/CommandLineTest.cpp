@@ -39,7 +39,9 @@ TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
                                QStringLiteral("--size=25"), QStringLiteral("--key"), QStringLiteral("none"),
                                QStringLiteral("--jobs"), QStringLiteral("2"), Folder(), InFolder("scan.tif")});
     EXPECT_EQ(run.exitCode, 1) << "one file failed\n" << run.err.toStdString();
-    const QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts))
+        lines << WithoutCodingNote(line);
     EXPECT_EQ(lines.size(), 4) << run.out.toStdString();
     for (const QString& expected :
          {InFolder("photo.jpg") + QStringLiteral(" → ") + InFolder("photo[2].jpg"),
@@ -53,14 +55,16 @@ TEST_F(CommandLine, MarksAFolderAndAFileBesideThemAndListsWhatFailed)
         EXPECT_EQ(FileBytes(Folder() + u'/' + it.key()), it.value()) << it.key().toStdString() << " was changed";
     EXPECT_FALSE(QFile::exists(InFolder("damaged[1].png"))) << "nothing is left of a failed copy";
 
-    // Upright, full size, the mark a quarter of the shorter side wide in the corner.
-    const QImage photo(InFolder("photo[2].jpg"));
+    // Upright (by its orientation tag, which the copy in the photo's own
+    // blocks keeps), full size, the mark a quarter of the shorter side wide
+    // in the corner.
+    const QImage photo = UprightImage(InFolder("photo[2].jpg"));
     ASSERT_EQ(photo.size(), QSize(64, 96));
     EXPECT_TRUE(Reddish(photo.pixel(50, 90)));
     EXPECT_FALSE(Reddish(photo.pixel(44, 90)));
     const QJsonObject tags = ExifToolTags(InFolder("photo[2].jpg"));
     EXPECT_EQ(tags[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
-    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 1);
+    EXPECT_EQ(tags[u"IFD0:Orientation"].toInt(), 6);
     EXPECT_EQ(QImage(InFolder("scan[1].png")).size(), QSize(64, 96));
 }
 
@@ -72,15 +76,23 @@ TEST_F(CommandLine, EveryFileMarkedExitsWithZeroAndStripMetadataLeavesTheProfile
                                QStringLiteral("--opacity"), QStringLiteral("128"), QStringLiteral("--strip-metadata"),
                                QStringLiteral("--key=none"), InFolder("photo.jpg"), InFolder("upright.png")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
-    QStringList lines = run.out.split(u'\n', Qt::SkipEmptyParts);
+    QStringList lines;
+    for (const QString& line : run.out.split(u'\n', Qt::SkipEmptyParts))
+        lines << WithoutCodingNote(line);
     lines.sort();
     EXPECT_EQ(lines, (QStringList{InFolder("photo.jpg") + QStringLiteral(" → ") + InFolder("photo[1].jpg"),
                                   InFolder("upright.png") + QStringLiteral(" → ") + InFolder("upright[1].png")}));
-    EXPECT_EQ(run.err, QStringLiteral("2 marked, 0 failed\n"))
+    EXPECT_EQ(run.err, QStringLiteral("2 marked (1 in their own JPEG blocks, 1 re-encoded), 0 failed\n"))
         << "the closing line alone: no progress bar when standard error is not a terminal";
     const QJsonObject tags = ExifToolTags(InFolder("photo[1].jpg"));
     ASSERT_FALSE(tags.isEmpty());
-    EXPECT_FALSE(HasGroup(tags, QStringLiteral("IFD0")));
+    // Of IFD0 only the orientation, which stands the copy kept on its side up.
+    for (auto tag = tags.constBegin(); tag != tags.constEnd(); ++tag) {
+        if (tag.key().startsWith(u"IFD0:")) {
+            EXPECT_EQ(tag.key(), QStringLiteral("IFD0:Orientation"));
+        }
+    }
+    EXPECT_FALSE(HasGroup(tags, QStringLiteral("ExifIFD")));
     EXPECT_FALSE(HasGroup(tags, QStringLiteral("IPTC")));
     EXPECT_TRUE(HasGroup(tags, QStringLiteral("ICC_Profile")));
     // 24 x 16: the mark is 4 x 2 in the top-left corner (3 % of 16 rounds to

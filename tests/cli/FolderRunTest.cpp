@@ -11,8 +11,10 @@
 namespace {
 [[nodiscard]] QSet<QString> LinesOf(const QString& text)
 {
-    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
-    return {lines.cbegin(), lines.cend()};
+    QSet<QString> lines;
+    for (const QString& line : text.split(u'\n', Qt::SkipEmptyParts))
+        lines << WithoutCodingNote(line);
+    return lines;
 }
 
 class FolderRun : public CommandLine {
@@ -53,9 +55,9 @@ TEST_F(FolderRun, MarksEveryKindTheProgramReadsInAnyCaseAndCountsWhatItPassesOve
     EXPECT_EQ(LinesOf(run.out), (QSet<QString>{Copy("shot.jpeg", "shot[1].jpg"), Copy("IMG_1.JPG", "IMG_1[1].JPG"),
                                                Copy("scan.tif", "scan[1].png"), Copy("logo.PNG", "logo[1].PNG")}))
         << run.out.toStdString();
-    EXPECT_EQ(run.err, QStringLiteral("4 marked, 0 failed, 1 not a picture passed over\n"));
+    EXPECT_EQ(run.err, QStringLiteral("4 marked (2 in their own JPEG blocks, 2 re-encoded), 0 failed, 1 not a picture passed over\n"));
     for (const char* copy : {"shot[1].jpg", "IMG_1[1].JPG", "scan[1].png"})
-        EXPECT_EQ(QImage(InFolder(copy)).size(), QSize(64, 96)) << copy;
+        EXPECT_EQ(UprightImage(InFolder(copy)).size(), QSize(64, 96)) << copy;
     EXPECT_FALSE(QFile::exists(InFolder(".hidden[1].jpg"))) << "hidden files are left alone";
 }
 
@@ -74,14 +76,14 @@ TEST_F(FolderRun, ASecondRunMarksNothingNewAndSaysSoAndAgainMarksTheCopiesToo)
     Put("photo/photo-upright.jpg", "new.jpg");
     const ProgramRun third = MarkTheFolder();
     EXPECT_EQ(LinesOf(third.out), QSet<QString>{Copy("new.jpg", "new[1].jpg")}) << "only the new photo";
-    EXPECT_EQ(third.err, QStringLiteral("1 marked, 0 failed, 1 not a picture passed over, "
+    EXPECT_EQ(third.err, QStringLiteral("1 marked (1 in their own JPEG blocks, 0 re-encoded), 0 failed, 1 not a picture passed over, "
                                         "8 already marked passed over (--again marks them)\n"));
 
     const ProgramRun again = MarkTheFolder({QStringLiteral("--again")});
     EXPECT_EQ(again.exitCode, 0);
     EXPECT_TRUE(LinesOf(again.out).contains(Copy("IMG_1[1].JPG", "IMG_1[1][1].JPG"))) << again.out.toStdString();
     EXPECT_TRUE(LinesOf(again.out).contains(Copy("IMG_1.JPG", "IMG_1[2].JPG"))) << again.out.toStdString();
-    EXPECT_EQ(again.err, QStringLiteral("10 marked, 0 failed, 1 not a picture passed over\n"));
+    EXPECT_EQ(again.err, QStringLiteral("10 marked (6 in their own JPEG blocks, 4 re-encoded), 0 failed, 1 not a picture passed over\n"));
 }
 
 TEST_F(FolderRun, AFileNamedThatIsNotAPictureIsAnErrorAndTheOthersAreMarked)
@@ -91,6 +93,6 @@ TEST_F(FolderRun, AFileNamedThatIsNotAPictureIsAnErrorAndTheOthersAreMarked)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(LinesOf(run.out), QSet<QString>{Copy("shot.jpeg", "shot[1].jpg")});
     EXPECT_EQ(run.err, QStringLiteral("quillopix: %1: not a picture file that this program reads\n"
-                                      "1 marked, 1 failed\n")
+                                      "1 marked (1 in their own JPEG blocks, 0 re-encoded), 1 failed\n")
                            .arg(InFolder("notes.txt")));
 }

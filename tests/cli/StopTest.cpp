@@ -65,7 +65,7 @@ protected:
     {
         QSet<QString> copies;
         for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts))
-            copies << line.section(QStringLiteral(" → "), 1);
+            copies << WithoutCodingNote(line).section(QStringLiteral(" → "), 1);
         return copies;
     }
 
@@ -113,7 +113,7 @@ TEST_P(StopSignal, FinishesThePicturesInFlightReportsAndExitsWithTheSignalsStatu
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << "the signal was handled";
     EXPECT_EQ(process.exitCode(), c.exitCode) << err.toStdString();
     const QRegularExpressionMatch closing =
-        QRegularExpression(QStringLiteral("\\n(\\d+) marked, 0 failed, (\\d+) not begun: stopped by %1\\n$")
+        QRegularExpression(QStringLiteral("\\n(\\d+) marked(?: \\([^)]*\\))?, 0 failed, (\\d+) not begun: stopped by %1\\n$")
                                .arg(QRegularExpression::escape(QString::fromLatin1(c.says))))
             .match(u'\n' + err);
     ASSERT_TRUE(closing.hasMatch()) << err.toStdString();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QImageReader>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
@@ -10,6 +11,20 @@
 #include <gtest/gtest.h>
 
 QString TestData(const QString& relative) { return QStringLiteral(QPX_TEST_DATA "/") + relative; }
+
+QString WithoutCodingNote(const QString& line)
+{
+    const qsizetype note = line.lastIndexOf(QStringLiteral(" ("));
+    return note >= 0 && line.endsWith(u')') && line.indexOf(QStringLiteral("re-encoded"), note) >= 0 ? line.left(note)
+                                                                                                    : line;
+}
+
+QImage UprightImage(const QString& path)
+{
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
 
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs)
 {

@@ -14,6 +14,15 @@
 // A file's whole contents; the test fails when it cannot be read.
 [[nodiscard]] QByteArray FileBytes(const QString& path);
 
+// A picture file as a viewer shows it: turned upright by its orientation
+// tag (a JPEG copy made in the photo's own blocks keeps the photo's tag).
+[[nodiscard]] QImage UprightImage(const QString& path);
+
+// A line the command line prints for a copy, "a.jpg → a[1].jpg", without
+// the note of how the copy was made that may follow it ("(1.8 % of blocks
+// re-encoded)").
+[[nodiscard]] QString WithoutCodingNote(const QString& line);
+
 // Runs events until pred holds or the timeout passes; returns pred's last answer.
 bool WaitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 

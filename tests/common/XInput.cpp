@@ -42,7 +42,9 @@ void Xdotool(const QStringList& args) { (void)RunXTool(QStringLiteral("xdotool")
 
 void XKeys(const QString& keys)
 {
-    Xdotool({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50"), keys});
+    // Several keys, separated by spaces, are pressed one after another.
+    Xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("50")} +
+            keys.split(u' ', Qt::SkipEmptyParts));
     QTest::qWait(50);
 }
 

@@ -56,7 +56,7 @@ TEST(MarkBatch, ReportsEveryFileOnceAndGoesOnPastAFailure)
             EXPECT_FALSE(o.error.isEmpty());
         } else {
             EXPECT_TRUE(o.error.isEmpty()) << o.error.toStdString();
-            EXPECT_EQ(QImage(o.copy).size(), QSize(64, 96));
+            EXPECT_EQ(UprightImage(o.copy).size(), QSize(64, 96));
         }
     }
     EXPECT_EQ(indexes.size(), 7);
@@ -83,7 +83,7 @@ TEST(MarkBatch, CancelledInTheMiddleLeavesOnlyWholeCopies)
     QStringList expected = files;
     for (const TBatchOutcome& o : outcomes) {
         ASSERT_TRUE(o.error.isEmpty()) << o.error.toStdString();
-        EXPECT_EQ(QImage(o.copy).size(), QSize(64, 96)) << o.copy.toStdString();
+        EXPECT_EQ(UprightImage(o.copy).size(), QSize(64, 96)) << o.copy.toStdString();
         expected << o.copy;
     }
     QStringList onDisk;

@@ -54,7 +54,7 @@ TEST_P(MarkedCopyOf, AFileIsUprightMarkedInTheCornerAndWrittenBesideIt)
     EXPECT_EQ(copy, dir.filePath(QString::fromLatin1(c.copy)));
     EXPECT_EQ(FileBytes(original), before) << "the original is never written";
 
-    const QImage marked(copy);
+    const QImage marked = UprightImage(copy);
     ASSERT_EQ(marked.size(), c.size);
     // A quarter of the shorter side wide, half as high, in the corner.
     const int w = (std::min(c.size.width(), c.size.height()) + 2) / 4;
@@ -107,20 +107,40 @@ TEST(MarkedCopy, CarriesThePhotosDataOrWithoutKeepingItOnlyItsProfile)
     ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), original));
     TMarkJob job = RedBlockInTheCorner();
 
-    const QJsonObject kept = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
-    EXPECT_EQ(kept[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
-    EXPECT_EQ(kept[u"IFD0:Orientation"].toInt(), 1);
-    EXPECT_EQ(kept[u"ExifIFD:ExifImageWidth"].toInt(), 64);
-    EXPECT_EQ(kept[u"ExifIFD:ExifImageHeight"].toInt(), 96);
+    // The photo lies on its side (orientation 6, 96x64 as stored). Its copy
+    // in its own blocks stays so, with the tag that stands it up; the copy
+    // decoded and encoded whole is written upright.
+    struct Way {
+        bool reencode;
+        int orientation;
+        QSize stored;
+    };
+    for (const Way way : {Way{false, 6, {96, 64}}, Way{true, 1, {64, 96}}}) {
+        SCOPED_TRACE(way.reencode ? "re-encoded" : "in its blocks");
+        job.reencode = way.reencode;
+        job.keepPhotoData = true;
+        job.markAgain = true; // the photo has copies after the first round
+        const QJsonObject kept = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
+        EXPECT_EQ(kept[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
+        EXPECT_EQ(kept[u"IFD0:Orientation"].toInt(), way.orientation);
+        EXPECT_EQ(kept[u"ExifIFD:ExifImageWidth"].toInt(), way.stored.width());
+        EXPECT_EQ(kept[u"ExifIFD:ExifImageHeight"].toInt(), way.stored.height());
 
-    job.keepPhotoData = false;
-    job.markAgain = true; // the photo has its first copy now
-    const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
-    ASSERT_FALSE(stripped.isEmpty());
-    EXPECT_EQ(ExifToolBinary(stripped, QStringLiteral("ICC_Profile:ICC_Profile")),
-              FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
-    for (const char* group : {"IFD0", "ExifIFD", "GPS", "IPTC", "XMP-dc"})
-        EXPECT_FALSE(HasGroup(stripped, QString::fromLatin1(group))) << group;
+        job.keepPhotoData = false;
+        const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
+        ASSERT_FALSE(stripped.isEmpty());
+        EXPECT_EQ(ExifToolBinary(stripped, QStringLiteral("ICC_Profile:ICC_Profile")),
+                  FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
+        for (const char* group : {"ExifIFD", "GPS", "IPTC", "XMP-dc"})
+            EXPECT_FALSE(HasGroup(stripped, QString::fromLatin1(group))) << group;
+        // Of IFD0, the orientation alone, where the copy needs it to stand up.
+        for (auto tag = stripped.constBegin(); tag != stripped.constEnd(); ++tag) {
+            if (tag.key().startsWith(u"IFD0:")) {
+                EXPECT_EQ(tag.key(), QStringLiteral("IFD0:Orientation")) << "left in";
+            }
+        }
+        EXPECT_EQ(stripped[u"IFD0:Orientation"].toInt(1), way.orientation);
+    }
 }
 
 TEST(MarkedCopy, AFileThatFailsLeavesNothingBehind)

@@ -80,7 +80,7 @@ TEST_P(MarkedCopy, CarriesThePhotoDataUprightAndWithoutTheUnmarkedThumbnail)
     EXPECT_EQ(ExifToolBinary(tags, QStringLiteral("ICC_Profile:ICC_Profile")),
               FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
     if (QByteArray(c.format) == "jp2") {
-        EXPECT_EQ(tags[u"Jpeg2000:ColorSpecMethod"].toInt(), 2) << "the profile in the header's colour specification";
+        EXPECT_EQ(tags[u"Jpeg2000:ColorSpecMethod"].toInt(), 2) << "the profile in the header's colour box (colr)";
     }
 
     if (c.keepPhotoData) {
