@@ -10,6 +10,7 @@
 namespace {
 const QString kMainWindow = QStringLiteral("Main window");
 const QString kMarkWindow = QStringLiteral("Mark window");
+const QString kMarkInView = QStringLiteral("Mark inside the view");
 
 void AddItems(QList<TKeyRow>& rows, const QList<QAction*>& items, const QString& window)
 {
@@ -39,6 +40,16 @@ QList<TKeyRow> KeyRows(const QList<QAction*>& mainItems, const QList<QAction*>& 
     rows.append({QStringLiteral("A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up/Down, Home, End, F1"),
                  QStringLiteral("Act on the main window"), kMarkWindow});
     rows.append({QStringLiteral("Right click on the mark"), QStringLiteral("The mark's commands"), kMarkWindow});
+    rows.append({QStringLiteral("Left-button drag on the mark"), QStringLiteral("Move the mark"), kMarkInView});
+    rows.append({QStringLiteral("Drag the mark's corner handle"), QStringLiteral("Grow or shrink the mark"),
+                 kMarkInView});
+    rows.append({QStringLiteral("Alt + wheel over the mark"), QStringLiteral("Grow or shrink the mark"), kMarkInView});
+    rows.append({QStringLiteral("Backspace"), QStringLiteral("Give the arrow keys to the mark"), kMarkInView});
+    rows.append({QStringLiteral("Arrows / Shift+arrows"),
+                 QStringLiteral("Move the mark by 1 / 10 pixels, after it was dragged or given the keys"),
+                 kMarkInView});
+    rows.append({QStringLiteral("Esc"), QStringLiteral("Hide the mark"), kMarkInView});
+    rows.append({QStringLiteral("Right click on the mark"), QStringLiteral("The mark's commands"), kMarkInView});
     return rows;
 }
 

@@ -26,12 +26,20 @@ std::optional<TPlacement> TMainWindow::PlacementToKeep() const
 void TMainWindow::PlaceMarkOnPicture(const TPlacement& placement)
 {
     const auto* shown = dynamic_cast<const TBitmap*>(View->Picture().Graphic());
-    if (!markWindow_ || !markWindow_->isVisible() || !shown || shown->Empty())
+    if (!markWindow_ || !MarkShown() || !shown || shown->Empty())
         return;
     const QSize picture(shown->Width(), shown->Height());
     const TRect target = PlacedRect(placement, markWindow_->MarkForComposing().source.size(), picture);
+    if (target.IsEmpty())
+        return;
+    // Inside the view the mark is kept in the picture's pixels: it takes the
+    // batch's rectangle as it is.
+    if (markMode_ == TMarkMode::InView) {
+        View->PlaceMarkLayerOnPicture(target);
+        return;
+    }
     const TRect view = View->ViewRect();
-    if (target.IsEmpty() || view.IsEmpty())
+    if (view.IsEmpty())
         return;
     // Picture pixels to view pixels through the view's placement of the
     // picture: exact at 100 %, to the nearest pixel at any other zoom.

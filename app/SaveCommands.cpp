@@ -13,6 +13,7 @@
 #include "picture/formats/FormatTable.h"
 #include "picture/io/photo.h"
 #include "picture/io/saving.h"
+#include "picture/io/saving_names.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 

@@ -246,12 +246,15 @@ void TMarkImage::mousePressEvent(QMouseEvent* event)
 void TMarkImage::StartDrag(const QPoint& globalPos)
 {
     dragArmed_ = false;
-    // The window first catches up with the pointer, so that the mark stays
-    // under it where it was taken.
-    window()->move(window()->pos() + (globalPos - pressAt_));
+    // The window manager moves the window with the pointer from where it is
+    // now: the few pixels that began the drag are not made up, since a move
+    // of the window while the window manager starts its own is lost.
     QWindow* handle = window()->windowHandle();
     if (handle && systemMove_ && systemMove_(*handle))
         return;
+    // Following the mouse, the window first catches up with the pointer, so
+    // that the mark stays under it where it was taken.
+    window()->move(window()->pos() + (globalPos - pressAt_));
     // The window manager does not move the window: it follows the mouse
     // until the button is released.
     following_ = true;

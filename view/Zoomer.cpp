@@ -186,6 +186,13 @@ void TZoomer::PlaceMarkLayerOver(const QRectF& inView)
     update();
 }
 
+void TZoomer::PlaceMarkLayerOnPicture(const TRect& onPicture)
+{
+    mark_.SetPlace(PlaceOver(onPicture, mark_.ShownSize()));
+    placedPictureSize_ = PictureSize();
+    update();
+}
+
 void TZoomer::GrowMarkLayer(double viewPixels)
 {
     mark_.SetPlace(GrownInView(mark_.Place(), mark_.ShownSize(), viewPixels, viewRect_, PictureSize()));

@@ -100,6 +100,8 @@ public:
     void MoveMarkLayer(QPointF viewDistance);
     // Puts the layer over a rectangle of the view (its top-left corner and width).
     void PlaceMarkLayerOver(const QRectF& inView);
+    // Lays the mark over a rectangle of the picture's pixels.
+    void PlaceMarkLayerOnPicture(const TRect& onPicture);
     void GrowMarkLayer(double viewPixels);
     // The layer on the picture as far as the view shows it over the picture.
     [[nodiscard]] std::optional<TMarkSeen> MarkLayerSeen() const;

@@ -58,7 +58,7 @@ TEST_F(FindingTheWay, CtrlOOpensPicturesOfEveryKindTheProgramReadsWhereTheLastCa
         filters = dialog->nameFilters();
         folders << dialog->directory().absolutePath();
         dialog->selectFile(shot);
-        dialog->accept();
+        static_cast<QDialog*>(dialog)->accept(); // public as a QDialog
     });
     QTest::keyClick(&MainWindow(), Qt::Key_O, Qt::ControlModifier);
     ASSERT_TRUE(WaitUntil([&] { return MainWindow().CurrentFileName() == shot; }))

@@ -147,17 +147,6 @@ protected:
         WaitUntil([&] { return Mark().pos() == at && ScreenPositionOf(Mark()) == at; });
         QTest::qWait(300);
     }
-    // An opaque red block as the mark, neither keyed nor blended.
-    void UseRedBlockMark(QSize size)
-    {
-        QImage block(size, QImage::Format_RGB32);
-        block.fill(qRgb(255, 0, 0));
-        TBitmap red;
-        red.SetImage(block);
-        Mark().SetMarkBitmap(red);
-        Mark().TransparencyItem->trigger();
-        Mark().AlphaBlendItem->trigger();
-    }
     [[nodiscard]] QString WriteLogo()
     {
         const QString name = dir.filePath(QStringLiteral("logo.png"));

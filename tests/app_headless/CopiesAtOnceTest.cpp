@@ -37,7 +37,7 @@ public:
     {
         RecordingMessages::ShowMessage(text);
         if (whileOpen && !text.contains(kTaken))
-            whileOpen(text);
+            whileOpen(text.section(u'\n', 0, 0)); // the name, before its size and format
     }
     std::function<void(const QString& shown)> whileOpen;
 };

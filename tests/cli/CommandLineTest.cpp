@@ -180,7 +180,7 @@ TEST_F(CommandLine, AMarkCutByThePicturesEdgeIsMarkedAndNamed)
                                       QStringLiteral("0"), InFolder("upright.png"), InFolder("photo.jpg")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(run.err, QStringLiteral("quillopix: the picture's edge cuts the mark in 2 files: %1, %2\n"
-                                      "2 marked, 0 failed\n")
+                                      "2 marked (1 in their own JPEG blocks, 1 re-encoded), 0 failed\n")
                            .arg(InFolder("photo.jpg"), InFolder("upright.png")));
 }
 

@@ -311,8 +311,8 @@ TEST_F(MarkWindow, SaveAsDefaultFallsBackToTheDataFolder)
     // The next start reads it.
     window.reset();
     Create();
-    EXPECT_EQ(ShownSize(), QSize(500, 200)); // a larger default takes the built-in mark's longer side
-    EXPECT_EQ(Image().SourceBitmap().Width(), 510);
+    EXPECT_EQ(ShownSize(), QSize(510, 204)) << "shown at the size it was stored at";
+    EXPECT_EQ(Image().SourceBitmap().Width(), 500) << "the mark's own picture, not the grown one";
 }
 
 TEST_F(MarkWindow, UnwritableDefaultShowsTheMessageAndKeepsTheMark)
