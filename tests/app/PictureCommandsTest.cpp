@@ -258,7 +258,7 @@ TEST_F(PictureCommands, ReplaceKeepsTheFileNameSoSaveWritesBesideIt)
     ASSERT_TRUE(MainWindow().ReplaceImageItem->isEnabled());
     MainWindow().ReplaceImageItem->trigger();
     EXPECT_EQ(MainWindow().CurrentFileName(), loaded);
-    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("The picture was replaced from the clipboard (8x6)"));
     MainWindow().SaveItem->trigger();
     const QImage saved(dir.filePath(QStringLiteral("base[1].png")));
     EXPECT_EQ(saved.size(), QSize(8, 6));
