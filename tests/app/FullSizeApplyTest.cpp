@@ -4,6 +4,7 @@
 // the mark window's keys.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/PixelDifference.h"
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
@@ -45,29 +46,6 @@ namespace {
     painter.drawRect(QRectF(240, 10, 50, 100));
     painter.end();
     return logo.convertToFormat(QImage::Format_ARGB32);
-}
-
-// The largest difference of one channel between two pictures of one size.
-[[nodiscard]] int WorstDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 256;
-    int worst = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j);
-            const QRgb q = y.pixel(i, j);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
-            if (d > worst) {
-                worst = d;
-                if (where)
-                    *where = {i, j};
-            }
-        }
-    return worst;
 }
 
 [[nodiscard]] int ChangedPixels(const QImage& a, const QImage& b)
@@ -181,7 +159,7 @@ TEST_P(BothApplies, AgreeAtEveryPixelAtOneHundredPercent)
     MainWindow().ApplyMarkToImage();
     const QImage fromScreen = Result();
     MainWindow().Undo();
-    ASSERT_EQ(WorstDifference(Result(), original), 0);
+    ASSERT_EQ(WorstChannelDifference(Result(), original), 0);
     ASSERT_EQ(MainWindow().UndoStore.Count(), 0);
 
     MainWindow().ApplyMarkAtFullSize();
@@ -189,7 +167,7 @@ TEST_P(BothApplies, AgreeAtEveryPixelAtOneHundredPercent)
     EXPECT_EQ(MainWindow().UndoStore.Count(), 1) << "one undo entry";
     EXPECT_GT(ChangedPixels(computed, original), 5000) << "the mark is in the picture";
     QPoint where;
-    EXPECT_LE(WorstDifference(computed, fromScreen, &where), 2) << "at " << where.x() << "," << where.y();
+    EXPECT_LE(WorstChannelDifference(computed, fromScreen, &where), 2) << "at " << where.x() << "," << where.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, BothApplies,
@@ -215,7 +193,7 @@ TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
     const QRectF exact(QPointF(60 - viewRect.Left, 90 - viewRect.Top) * scale, QSizeF(120, 60) * scale);
     ExpectWithinHalfAViewPixel(RedBox(Result()), exact, scale);
     MainWindow().Undo();
-    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0);
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
 }
 
@@ -227,7 +205,7 @@ TEST_F(FullSizeApply, MarkBesideThePictureSaysSoAndChangesNothing)
     MainWindow().ApplyMarkAtFullSize();
     EXPECT_EQ(messages->messages, QStringList{QStringLiteral("The mark does not lie over the picture.")});
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
-    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0);
 }
 
 // A 1600 x 1200 picture at 100 % in the 800 x 600 view: its middle shows,
@@ -288,7 +266,7 @@ TEST_F(FullSizeApply, AMarkThatItsKeyEmptiesIsRefusedByEveryApply)
     MainWindow().ApplyMarkToImage();
     EXPECT_EQ(messages->messages, (QStringList{refusal, refusal}));
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
-    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0);
 }
 
 TEST_F(FullSizeApply, TheStatusLineSaysWhatEachApplyDid)
@@ -534,7 +512,10 @@ TEST_F(FullSizeApply, AfterPageDownToAPortraitTheMarkKeepsItsPlaceAndShiftAGives
     const TRect expected = PlacedRect(placement, {100, 50}, {300, 450});
     const TRect view = View().ViewRect();
     const QPoint onScreen = View().mapToGlobal(QPoint(view.Left + expected.Left, view.Top + expected.Top));
-    EXPECT_TRUE(WaitUntil([&] { return ScreenPositionOf(Mark()) == onScreen; }))
+    // The X server has the window there, and the window has heard so.
+    EXPECT_TRUE(WaitUntil([&] {
+        return ScreenPositionOf(Mark()) == onScreen && Mark().MarkScreenRect().topLeft() == onScreen;
+    }))
         << "the mark moves with the picture, to " << onScreen.x() << "," << onScreen.y();
     const QRect shown = Mark().MarkScreenRect();
     const QRect inView(View().mapFromGlobal(shown.topLeft()), shown.size());
@@ -546,5 +527,5 @@ TEST_F(FullSizeApply, AfterPageDownToAPortraitTheMarkKeepsItsPlaceAndShiftAGives
     const std::optional<QString> copy = WriteMarkedCopy(portrait, job);
     ASSERT_TRUE(copy);
     QPoint where;
-    EXPECT_LE(WorstDifference(Result(), QImage(*copy), &where), 2) << "at " << where.x() << "," << where.y();
+    EXPECT_LE(WorstChannelDifference(Result(), QImage(*copy), &where), 2) << "at " << where.x() << "," << where.y();
 }

@@ -5,6 +5,7 @@
 // does not show the view.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/PixelDifference.h"
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
@@ -22,25 +23,6 @@
 #include <functional>
 #include <utility>
 #include <gtest/gtest.h>
-
-namespace {
-[[nodiscard]] int WorstDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 256;
-    int worst = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j);
-            const QRgb q = y.pixel(i, j);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
-} // namespace
 
 class MarkInView : public ProgramFixtureBase, public testing::Test {
 protected:
@@ -106,7 +88,7 @@ TEST_P(BothWaysOfSeeing, ApplyFromTheViewAgreesWithTheScreenRead)
     MainWindow().ApplyMarkToImage();
     const QImage fromView = Result();
     ASSERT_EQ(fromView.size(), fromScreen.size());
-    EXPECT_LE(WorstDifference(fromView, fromScreen), 2);
+    EXPECT_LE(WorstChannelDifference(fromView, fromScreen), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, BothWaysOfSeeing,
@@ -238,7 +220,7 @@ TEST_F(MarkInView, TheFloatingApplyRefusesAReadThatDoesNotShowTheView)
     MainWindow().ApplyMarkToImageItem->trigger();
     ASSERT_EQ(messages->errors.size(), 1);
     EXPECT_TRUE(messages->errors.first().contains(QStringLiteral("does not show the picture")));
-    EXPECT_EQ(WorstDifference(Result(), original), 0) << "the picture stays";
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0) << "the picture stays";
 }
 
 // "Keep the mark's place" inside the view: after Page Down to a portrait the
@@ -267,5 +249,5 @@ TEST_F(MarkInView, AfterPageDownToAPortraitTheLayerLiesWhereTheBatchPutsIt)
     MainWindow().ApplyMarkAtFullSize();
     const std::optional<QString> copy = WriteMarkedCopy(portrait, TMarkJob{Mark().MarkForComposing(), placement, true});
     ASSERT_TRUE(copy);
-    EXPECT_LE(WorstDifference(Result(), QImage(*copy)), 2);
+    EXPECT_LE(WorstChannelDifference(Result(), QImage(*copy)), 2);
 }
