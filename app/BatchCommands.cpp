@@ -50,6 +50,7 @@ namespace {
     qsizetype inBlocks = 0;
     qsizetype alreadyMarked = 0;
     QStringList failures;
+    QStringList cut;
     for (const TBatchOutcome& outcome : outcomes) {
         if (outcome.alreadyMarked) {
             ++alreadyMarked;
@@ -57,6 +58,8 @@ namespace {
             ++marked;
             if (outcome.coding == TCopyCoding::InBlocks)
                 ++inBlocks;
+            if (outcome.markCut)
+                cut << outcome.file;
         } else {
             failures << QStringLiteral("%1: %2").arg(outcome.file, outcome.error);
         }
@@ -73,6 +76,10 @@ namespace {
         text += u'\n' + CopiesEachWay(inBlocks, marked - inBlocks);
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
+    if (!cut.isEmpty()) {
+        cut.sort();
+        text += QStringLiteral("\n\nThe picture's edge cuts the mark in:\n") + cut.join(u'\n');
+    }
     text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
                 .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)));
     if (!job.keepPhotoData)
@@ -131,5 +138,7 @@ void TMainWindow::ApplyMarkToAllFiles()
         disconnect(cancel);
     }
     progress.accept();
-    messages_.ShowMessage(Summary(outcomes, files.size(), progress.Cancelled(), job));
+    const QString summary = Summary(outcomes, files.size(), progress.Cancelled(), job);
+    SayWhatHappened(summary.section(u'\n', 0, 0));
+    messages_.ShowMessage(summary);
 }

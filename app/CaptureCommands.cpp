@@ -13,6 +13,12 @@
 namespace {
 constexpr int kGrabPauseMs = 500;
 
+[[nodiscard]] QString AppliedAtScreenSize(const TBitmap& picture)
+{
+    return QStringLiteral("Mark applied at screen size: the picture is now %1x%2")
+        .arg(picture.Width())
+        .arg(picture.Height());
+}
 const QString kReadIsNotTheView = QStringLiteral(
     "The screen read where the picture is shown does not show the picture: this desktop does not let programs "
     "read what it shows (XWayland under a Wayland compositor gives black). The picture is unchanged. Switch on "
@@ -39,6 +45,7 @@ void TMainWindow::ApplyMarkToImage()
         GrabScreenRect(ClientRectToScreen(*View, r), grab);
         CheckTheReadShowsTheView(grab, r);
         picture.Bitmap().Assign(grab);
+        SayWhatHappened(AppliedAtScreenSize(picture.Bitmap()));
         return;
     }
     // The view's area: the client area above the status line.
@@ -58,6 +65,7 @@ void TMainWindow::ApplyMarkToImage()
         View->GetCanvas().Draw(-dx, -dy, grab);
     View->ResetZoom();
     UpdateCaption();
+    SayWhatHappened(AppliedAtScreenSize(picture.Bitmap()));
 }
 
 void TMainWindow::CheckTheReadShowsTheView(const TBitmap& read, const TRect& readInView) const
@@ -119,4 +127,7 @@ void TMainWindow::CaptureWindow()
     picture.Bitmap().Assign(grab);
     View->ResetView();
     UpdateCaption();
+    SayWhatHappened(QStringLiteral("Window captured: the picture is now %1x%2")
+                        .arg(picture.Bitmap().Width())
+                        .arg(picture.Bitmap().Height()));
 }

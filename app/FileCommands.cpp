@@ -92,6 +92,9 @@ void TMainWindow::OpenGivenFiles(const TGivenFiles& given)
 void TMainWindow::LoadPictureFile(QString fileName)
 {
     const TBusyScope loading(busy_, TBusyWith::Loading);
+    // Where the mark lies over the picture now on show, to lay it the same
+    // way on the next.
+    const std::optional<TPlacement> kept = PlacementToKeep();
     // A picture read ahead shows at once; anything else takes long enough
     // for the busy cursor.
     std::optional<BusyCursor> busy;
@@ -125,6 +128,8 @@ void TMainWindow::LoadPictureFile(QString fileName)
     fullSizeMarks_.Loaded(fileName, picture.Bitmap().Image());
     View->ResetView();
     UpdateCaption();
+    if (kept)
+        PlaceMarkOnPicture(*kept);
     ReadNextAhead();
 }
 

@@ -1,5 +1,7 @@
 #include "FileList.h"
 
+#include "NaturalOrder.h"
+
 #include "picture/formats/FormatTable.h"
 #include "picture/model/FileIO.h"
 
@@ -28,6 +30,7 @@ void ScanFolder(const QString& folder, QStringList& list)
         prefix += u'/';
     // Unsorted and without stat calls beyond what the filters need: a folder
     // of tens of thousands of entries lists in time proportional to its size.
+    const qsizetype first = list.size();
     QDirIterator entries(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     while (entries.hasNext()) {
         entries.next();
@@ -37,6 +40,8 @@ void ScanFolder(const QString& folder, QStringList& list)
         if (PassesExtensionTest(name))
             list.append(prefix + name);
     }
+    // In the order a file manager shows them, not the file system's.
+    SortNaturally(list, first);
 }
 
 TFileList::TFileList() { SetStatus(0); }

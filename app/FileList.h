@@ -21,9 +21,9 @@
 [[nodiscard]] bool IsFolder(const QString& fileName);
 
 // Appends the full names of the folder's entries that are not hidden, do not
-// begin with "." and pass the extension test, in the order the file system
-// gives them. Does not empty the list and does not descend; a folder that
-// cannot be read adds nothing.
+// begin with "." and pass the extension test, in natural name order
+// (NaturalOrder.h), as file managers list them. Does not empty the list and
+// does not descend; a folder that cannot be read adds nothing.
 void ScanFolder(const QString& folder, QStringList& list);
 
 // The name that a picture pasted from the clipboard goes by.

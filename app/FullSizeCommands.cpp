@@ -69,4 +69,5 @@ void TMainWindow::ApplyMarkAtFullSize()
     UndoStore.Push(bitmap, kUndoEntryName, 0);
     bitmap.SetImage(std::move(marked));
     fullSizeMarks_.Applied(unmarked, laid, bitmap.Image());
+    SayWhatHappened(FullSizeApplyReport(MarkEnlargement(laid.mark.source.size(), laid.target)));
 }

@@ -1,6 +1,7 @@
 #include "GivenFiles.h"
 
 #include "FileList.h"
+#include "NaturalOrder.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/model/FileIO.h"
 
@@ -11,10 +12,11 @@
 namespace {
 [[nodiscard]] QString FullName(const QString& input) { return QDir::cleanPath(QFileInfo(input).absoluteFilePath()); }
 
-// Appends the folder's pictures that are not hidden, in the file system's
-// order, and counts its other files.
+// Appends the folder's pictures that are not hidden, in natural name order,
+// and counts its other files.
 void ScanForPictures(const QString& folder, QStringList& pictures, qsizetype& passedOver)
 {
+    const qsizetype first = pictures.size();
     QDirIterator entries(folder, QDir::Files | QDir::Hidden | QDir::System);
     while (entries.hasNext()) {
         entries.next();
@@ -25,6 +27,7 @@ void ScanForPictures(const QString& folder, QStringList& pictures, qsizetype& pa
         else
             ++passedOver;
     }
+    SortNaturally(pictures, first);
 }
 } // namespace
 

@@ -9,8 +9,8 @@
 #include <QStringList>
 
 struct TGivenFiles {
-    // Full names, each once, in the order given; a folder's in the file
-    // system's order.
+    // Full names, each once, in the order given; a folder's in natural name
+    // order (NaturalOrder.h).
     QStringList pictures;
     // Files named that are not pictures the program reads, as given.
     QStringList notPictures;

@@ -3,6 +3,7 @@
 #include "gui/ClipboardPicture.h"
 
 #include "gui/CommandMenu.h"
+#include "gui/UserSettings.h"
 #include "mark/MarkWindow.h"
 #include "picture/formats/GifImage.h"
 #include "picture/model/Error.h"
@@ -92,6 +93,9 @@ void TMainWindow::BuildMenu()
     CommandMenu->setObjectName(QStringLiteral("CommandMenu"));
     connect(CommandMenu, &QMenu::aboutToShow, this, [this] { dispatch_.Run([this] { PrepareMenu(); }); });
 
+    OpenItem = AddItem(QStringLiteral("Open..."), QKeySequence(Qt::CTRL | Qt::Key_O), true, &TMainWindow::Open);
+    OpenFolderItem = AddItem(QStringLiteral("Open folder..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), true,
+                             &TMainWindow::OpenFolder);
     ZoomInItem = AddItem(QStringLiteral("Inflate"), QKeySequence(Qt::Key_Down), false, &TMainWindow::ZoomIn);
     ZoomOutItem = AddItem(QStringLiteral("Deflate"), QKeySequence(Qt::Key_Up), false, &TMainWindow::ZoomOut);
     RotateRightItem =
@@ -131,6 +135,11 @@ void TMainWindow::BuildMenu()
         AddItem(QStringLiteral("Keep photo data"), QKeySequence(), true, &TMainWindow::ToggleKeepPhotoData);
     KeepPhotoDataItem->setCheckable(true);
     KeepPhotoDataItem->setChecked(true);
+    KeepMarksPlaceItem =
+        AddItem(QStringLiteral("Keep the mark's place"), QKeySequence(), true, &TMainWindow::ToggleKeepMarksPlace);
+    KeepMarksPlaceItem->setCheckable(true);
+    KeepMarksPlaceItem->setChecked(UserSetting(kKeepMarksPlaceSetting, true).toBool());
+    KeysItem = AddItem(QStringLiteral("Keys"), QKeySequence(Qt::Key_F1), true, &TMainWindow::ShowKeys);
 }
 
 void TMainWindow::SetColor(TColor color)
@@ -157,11 +166,14 @@ void TMainWindow::LoadDefaultPicture()
     TGIFImage gif;
     gif.LoadFromStream(resource);
     View->Picture().SetGraphic(&gif);
+    View->SetHint(QStringLiteral("Drop pictures here or press Ctrl+O \u00B7 right-click for all commands"));
 }
 
 QString TMainWindow::StatusText() const { return statusText_->text(); }
 
 void TMainWindow::SetStatusLine() { statusText_->setText(files_.StatusText()); }
+
+void TMainWindow::SayWhatHappened(const QString& text) { statusText_->setText(text); }
 
 void TMainWindow::UpdateCaption()
 {

@@ -13,6 +13,7 @@
 #include "gui/CommandDispatch.h"
 #include "compose/FullSizeMarks.h"
 #include "compose/MarkPlacement.h"
+#include "compose/Placement.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
 #include "undo/UndoStore.h"
@@ -36,6 +37,8 @@ using QStringList = QStringList;
 
 // The name under which the picture commands store their undo entries.
 inline const QString kUndoEntryName = QStringLiteral("UnNamed");
+// The setting that remembers "Keep the mark's place".
+inline const QString kKeepMarksPlaceSetting = QStringLiteral("mark/keepPlace");
 
 class TMainWindow : public QWidget {
     Q_OBJECT
@@ -53,6 +56,8 @@ public:
     QStatusBar* StatusBar = nullptr; // the status line
     QMenu* CommandMenu = nullptr;    // the command menu (right click)
     // The menu's items, in menu order; hidden ones exist for their keys.
+    QAction* OpenItem = nullptr;                // "Open...": picture files (Ctrl+O)
+    QAction* OpenFolderItem = nullptr;          // "Open folder..." (Ctrl+Shift+O)
     QAction* ZoomInItem = nullptr;              // "Inflate": one point in (hidden; Down)
     QAction* ZoomOutItem = nullptr;             // "Deflate": one point out (hidden; Up)
     QAction* RotateRightItem = nullptr;         // quarter turn clockwise (hidden; Right)
@@ -75,6 +80,8 @@ public:
     QAction* SaveItem = nullptr;                // "Save": numbered, beside the loaded file
     QAction* SaveAsItem = nullptr;              // "Save As..."
     QAction* KeepPhotoDataItem = nullptr;       // "Keep photo data" (checkable, on at start)
+    QAction* KeepMarksPlaceItem = nullptr;      // "Keep the mark's place" (checkable, on at start)
+    QAction* KeysItem = nullptr;                // "Keys": every key of both windows (F1)
     TUndoStore UndoStore;
 
     // The file list and the picture on show (read only: drops, the page
@@ -112,6 +119,8 @@ public:
     void LoadDefaultPicture();
     // Shows the file list's status text: "[%d/%d] Loaded file: %s".
     void SetStatusLine();
+    // Says in the status line what a command did ("Saved as ...").
+    void SayWhatHappened(const QString& text);
 
     // File list and navigation.
     // The drop handler: the dropped names, in the drop's order.
@@ -146,6 +155,11 @@ public:
     void Save();
     void SaveAs();
     void ToggleKeepPhotoData();
+    void Open();
+    void OpenFolder();
+    // Shows the window of every key, or brings it up when it is open.
+    void ShowKeys();
+    void ToggleKeepMarksPlace();
     void ShowOrHideMark();
     void SwitchToMarkWindow();
     void ToggleMarkInsideTheView();
@@ -220,6 +234,12 @@ private:
     void CentreOnScreen();
     // Has the file after the one on show read ahead, if the list has one.
     void ReadNextAhead();
+    // Where the mark lies over the picture on show, as a placement that
+    // carries over to the next picture, while "Keep the mark's place" is on.
+    [[nodiscard]] std::optional<TPlacement> PlacementToKeep() const;
+    // Puts the mark at the placement on the picture now on show, at the
+    // size the placement gives it there.
+    void PlaceMarkOnPicture(const TPlacement& placement);
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;

@@ -51,7 +51,18 @@ struct TTally {
     qsizetype alreadyMarked = 0; // copies marked before, and files that have one: passed over
     qsizetype notBegun = 0;      // left when a signal stopped the run
     int stoppedBy = 0;           // the signal, or 0
+    QStringList cut;             // marked, with the mark cut by the picture's edge
 };
+
+// "the picture's edge cuts the mark in 2 files: a.jpg, b.jpg", or nothing.
+[[nodiscard]] QString CutLine(const QStringList& cut)
+{
+    if (cut.isEmpty())
+        return {};
+    return QStringLiteral("quillopix: the picture's edge cuts the mark in %1: %2\n")
+        .arg(cut.size() == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(cut.size()),
+             cut.join(QStringLiteral(", ")));
+}
 
 // "12 marked (10 in their own JPEG blocks, 2 re-encoded), 1 failed, 3 not
 // pictures passed over, 5 already marked passed over (--again marks them)",
@@ -185,6 +196,8 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
                 ++tally.alreadyMarked;
             } else if (outcome.error.isEmpty()) {
                 ++tally.marked;
+                if (outcome.markCut)
+                    tally.cut << outcome.file;
                 if (outcome.coding == TCopyCoding::InBlocks)
                     ++tally.inBlocks;
                 const QString how = HowCopyWasMade(outcome);
@@ -202,6 +215,8 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
     tally.notBegun = files.size() - done;
     if (showProgress)
         Print(err, QStringLiteral("\r\033[K"));
+    tally.cut.sort();
+    Print(err, CutLine(tally.cut));
     Print(err, ClosingLine(tally));
     if (tally.stoppedBy != 0)
         return tally.stoppedBy == SIGINT ? TMarkExit::Interrupted : TMarkExit::Terminated;

@@ -35,8 +35,3 @@ void TMarkModeSetting::Remember(TMarkMode mode) const
     settings.setValue(kMarkInsideTheViewKey, mode == TMarkMode::InView);
     settings.sync();
 }
-
-QString TMarkModeSetting::UserFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/quillopix.conf");
-}

@@ -4,6 +4,8 @@
 // inside the view, which works on every desktop. The choice is remembered
 // between runs.
 
+#include "gui/UserSettings.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -27,12 +29,9 @@ enum class TMarkMode : std::uint8_t {
 // The mode remembered in a settings file (an INI file of its own).
 class TMarkModeSetting {
 public:
-    explicit TMarkModeSetting(QString fileName = UserFile());
+    explicit TMarkModeSetting(QString fileName = UserSettingsFile());
     [[nodiscard]] std::optional<TMarkMode> Remembered() const;
     void Remember(TMarkMode mode) const;
-    // The user's settings file: "quillopix.conf" in the program's folder of
-    // the configuration folder (~/.config/Tarvik quillopix+/).
-    [[nodiscard]] static QString UserFile();
 
 private:
     QString fileName_;

@@ -118,8 +118,10 @@ void TMainWindow::PasteNewImage()
     photoMetadata_ = {}; // no file stands behind a pasted picture
     UndoStore.Clear();
     View->Picture().TakeGraphic(std::move(pasted));
-    SetStatusLine();
     UpdateCaption();
+    SayWhatHappened(QStringLiteral("Pasted a new picture from the clipboard (%1x%2)")
+                        .arg(View->Picture().Width())
+                        .arg(View->Picture().Height()));
 }
 
 void TMainWindow::ReplaceImage()
@@ -132,6 +134,9 @@ void TMainWindow::ReplaceImage()
     photoMetadata_ = {};
     View->Picture().TakeGraphic(std::move(pasted));
     UpdateCaption();
+    SayWhatHappened(QStringLiteral("The picture was replaced from the clipboard (%1x%2)")
+                        .arg(View->Picture().Width())
+                        .arg(View->Picture().Height()));
 }
 
 void TMainWindow::ClearImages()

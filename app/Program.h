@@ -19,7 +19,7 @@ public:
     // choice of showing the mark inside the view is kept in the settings file.
     explicit TProgram(std::unique_ptr<IMessageService> messages = std::make_unique<TMessageBoxes>(),
                       TMarkFolders markFolders = DefaultMarkFolders(),
-                      const QString& settingsFile = TMarkModeSetting::UserFile());
+                      const QString& settingsFile = UserSettingsFile());
     ~TProgram();
     [[nodiscard]] TMainWindow& MainWindow() { return *mainWindow_; }
     [[nodiscard]] TMarkWindow& MarkWindow() { return *markWindow_; }

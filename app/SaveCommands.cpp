@@ -13,6 +13,7 @@
 #include "picture/formats/FormatTable.h"
 #include "picture/io/photo.h"
 #include "picture/io/saving.h"
+#include "picture/io/saving_names.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 
@@ -21,6 +22,24 @@
 
 namespace {
 const QString kDefaultSaveExt = QStringLiteral(".bmp");
+
+// The box before a save: the name written, then the picture's size and the
+// format it is written in.
+[[nodiscard]] QString SaveBoxText(const QString& name, const TBitmap& picture)
+{
+    const QString ext = WritableExtension(name);
+    const FormatWriter* writer = ext.isEmpty() ? nullptr : WriterForExtension(QStringView(ext).mid(1));
+    return QStringLiteral("%1\n%2x%3, %4")
+        .arg(name)
+        .arg(picture.Width())
+        .arg(picture.Height())
+        .arg(writer ? writer->caption : ext);
+}
+
+[[nodiscard]] QString SavedAs(const QString& name, const TBitmap& picture)
+{
+    return QStringLiteral("Saved as %1 (%2x%3)").arg(name).arg(picture.Width()).arg(picture.Height());
+}
 
 // The folder that "Save As..." opens: the current file's folder, or none for
 // a picture that came from no file.
@@ -67,8 +86,9 @@ void TMainWindow::SaveUnder(const QString& fileName)
     const QString target = SaveTargetName(fileName, kDefaultSaveExt);
     if (target != fileName && QFileInfo::exists(target) && !AskToReplace(this, target))
         return;
-    messages_.ShowMessage(target);
-    (void)SavePhoto(picture, MetadataForCopies(), target, kDefaultSaveExt);
+    messages_.ShowMessage(SaveBoxText(target, picture));
+    const QString written = SavePhoto(picture, MetadataForCopies(), target, kDefaultSaveExt);
+    SayWhatHappened(SavedAs(written, picture));
 }
 
 TPhotoMetadata TMainWindow::MetadataForCopies() const
@@ -86,7 +106,7 @@ void TMainWindow::SaveNumberedCopy(const QString& loadedFile)
     TNumberedNames names = SaveCopyNames(loadedFile, kDefaultSaveExt);
     names.first = FirstFreeNumber(names);
     const QString shown = NumberedName(names.stem, names.first, names.ext);
-    messages_.ShowMessage(shown);
+    messages_.ShowMessage(SaveBoxText(shown, picture));
     const TMarkRecord record{QFileInfo(loadedFile).fileName()};
     const std::optional<QString> inBlocks =
         WrittenInBlocks(fullSizeMarks_, picture.Image(), loadedFile, names, MetadataForCopies(), record);
@@ -94,6 +114,7 @@ void TMainWindow::SaveNumberedCopy(const QString& loadedFile)
     if (written != shown)
         messages_.ShowMessage(
             QStringLiteral("%1 was taken in the meantime.\nThe picture was saved as:\n%2").arg(shown, written));
+    SayWhatHappened(SavedAs(written, picture));
 }
 
 void TMainWindow::Save()

@@ -43,6 +43,7 @@ void TMarkBatch::Work()
                 outcome.coding = copy->coding;
                 outcome.shareCoded = copy->shareCoded;
                 outcome.whyInFull = copy->whyInFull;
+                outcome.markCut = copy->markCut;
             } else {
                 outcome.alreadyMarked = true;
             }

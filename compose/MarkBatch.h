@@ -25,6 +25,7 @@ struct TBatchOutcome {
     TCopyCoding coding = TCopyCoding::InFull; // how the copy was made
     double shareCoded = 1;                    // of the picture's blocks, coded again
     QString whyInFull;                        // of a JPEG's copy made in full, why
+    bool markCut = false;       // the picture's edge cut the mark
 };
 
 // How the copy was made, as a report shows it after the copy's name: "1.8 %

@@ -1,5 +1,7 @@
 #include "MarkPlacement.h"
 
+#include <algorithm>
+
 #include "picture/model/MulDiv.h"
 
 TRect ViewRectToPicture(const TRect& inView, const TRect& viewRect, int pictureWidth, int pictureHeight)
@@ -27,4 +29,21 @@ std::optional<TMarkSeen> MarkSeenOnPicture(const TRect& markInView, const TRect&
     if (seen.IsEmpty())
         return std::nullopt;
     return TMarkSeen{ViewRectToPicture(markInView, viewRect, pictureWidth, pictureHeight), seen};
+}
+
+double MarkEnlargement(QSize source, const TRect& target)
+{
+    if (source.isEmpty() || target.IsEmpty())
+        return 0;
+    return std::max(static_cast<double>(target.Width()) / source.width(),
+                    static_cast<double>(target.Height()) / source.height());
+}
+
+QString FullSizeApplyReport(double enlargement)
+{
+    const QString applied = QStringLiteral("Mark applied at full size");
+    if (enlargement <= 1.5)
+        return applied;
+    return applied + QStringLiteral(". The mark is enlarged %1x; load a larger mark for a sharper result")
+                         .arg(QString::number(enlargement, 'f', 1));
 }

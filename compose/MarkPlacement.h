@@ -6,6 +6,9 @@
 
 #include "picture/model/Rect.h"
 
+#include <QSize>
+#include <QString>
+
 #include <optional>
 
 // The picture pixels under a rectangle of the view's coordinates, for a
@@ -19,6 +22,15 @@
 // The part of target that lies on a picture of width x height; empty when
 // they do not meet.
 [[nodiscard]] TRect PartOnPicture(const TRect& target, int width, int height);
+
+// How many times a mark's source of the given size is enlarged to fill
+// target: the larger of the two factors across and down; 0 for an empty one.
+[[nodiscard]] double MarkEnlargement(QSize source, const TRect& target);
+
+// What the user is told after a full-size apply: that it happened, and when
+// the mark's source was enlarged more than 1.5 times, that a larger mark
+// would be sharper.
+[[nodiscard]] QString FullSizeApplyReport(double enlargement);
 
 // A mark over a view, in the picture's pixels: the whole mark, and the part
 // of it that the view showed over the picture.

@@ -33,7 +33,8 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
     const TPhotoMetadata photo = ReadPhotoMetadata(bytes);
     const QSize upright = UprightSize(frame->size, photo.Orientation());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), upright);
-    if (PartOnPicture(target, upright.width(), upright.height()).IsEmpty())
+    const TRect onPicture = PartOnPicture(target, upright.width(), upright.height());
+    if (onPicture.IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
     const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy =
         WriteJpegCopyInBlocks(bytes, job.keepPhotoData ? photo : photo.ProfileOnly(), {{job.mark, target, target}},
@@ -45,7 +46,7 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
     const TBlockCopyWritten& written = std::get<TBlockCopyWritten>(copy);
     return TMarkedCopy{written.name, TCopyCoding::InBlocks,
                        static_cast<double>(written.blocksCoded) / static_cast<double>(std::max<std::int64_t>(1, written.blocksInPicture)),
-                       {}};
+                       {}, onPicture != target};
 }
 } // namespace
 
@@ -95,11 +96,13 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
     TBitmap& bitmap = *photo.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
-    if (PartOnPicture(target, size.width(), size.height()).IsEmpty())
+    const TRect onPicture = PartOnPicture(target, size.width(), size.height());
+    if (onPicture.IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
     bitmap.SetImage(ComposedPicture(bitmap.Image(), job.mark, target));
     const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();
-    return TMarkedCopy{SavePhotoCopy(bitmap, metadata, names, record), TCopyCoding::InFull, 1, whyInFull};
+    return TMarkedCopy{SavePhotoCopy(bitmap, metadata, names, record), TCopyCoding::InFull, 1, whyInFull,
+                       onPicture != target};
 }
 
 std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job)

@@ -37,6 +37,7 @@ struct TMarkedCopy {
     TCopyCoding coding = TCopyCoding::InFull;
     double shareCoded = 1; // of the picture's blocks, coded again (0 to 1)
     QString whyInFull;     // of a JPEG's copy made in full, why; empty otherwise
+    bool markCut = false;  // the picture's edge cut the mark
 };
 
 // The extension, with its dot, of a marked copy of fileName: the file's own

@@ -190,6 +190,17 @@ void TMarkImage::ZoomBy(int step)
     PictureChanged();
 }
 
+void TMarkImage::ShowAtSize(int width, int height)
+{
+    const TBitmap& shown = picture_.Bitmap();
+    if (shown.Empty() || width <= 0 || height <= 0)
+        return;
+    zoom_ += std::max(width, height) - std::max(shown.Width(), shown.Height());
+    const std::unique_ptr<TBitmap> work = ShownMark(*sourceBitmap_, width, height, colorDepth_);
+    picture_.SetGraphic(work.get());
+    PictureChanged();
+}
+
 QRect TMarkImage::DrawnRect() const
 {
     QRect dest(0, 0, picture_.Width(), picture_.Height());
@@ -223,8 +234,10 @@ void TMarkImage::resizeEvent(QResizeEvent* event)
 void TMarkImage::mousePressEvent(QMouseEvent* event)
 {
     pressed_ = true;
-    if (moveable_ && event->button() == Qt::LeftButton)
-        StartDrag(event->globalPosition().toPoint());
+    // A drag begins once the pointer has moved a few pixels with the button
+    // held; a click leaves the window where it is.
+    dragArmed_ = moveable_ && event->button() == Qt::LeftButton;
+    pressAt_ = event->globalPosition().toPoint();
     if (OnMouseDown)
         OnMouseDown(event->button(), event->modifiers(), event->position().toPoint().x(),
                     event->position().toPoint().y());
@@ -232,9 +245,16 @@ void TMarkImage::mousePressEvent(QMouseEvent* event)
 
 void TMarkImage::StartDrag(const QPoint& globalPos)
 {
+    dragArmed_ = false;
+    // The window manager moves the window with the pointer from where it is
+    // now: the few pixels that began the drag are not made up, since a move
+    // of the window while the window manager starts its own is lost.
     QWindow* handle = window()->windowHandle();
     if (handle && systemMove_ && systemMove_(*handle))
         return;
+    // Following the mouse, the window first catches up with the pointer, so
+    // that the mark stays under it where it was taken.
+    window()->move(window()->pos() + (globalPos - pressAt_));
     // The window manager does not move the window: it follows the mouse
     // until the button is released.
     following_ = true;
@@ -252,6 +272,9 @@ void TMarkImage::EndDrag()
 
 void TMarkImage::mouseMoveEvent(QMouseEvent* event)
 {
+    const QPoint at = event->globalPosition().toPoint();
+    if (dragArmed_ && (event->buttons() & Qt::LeftButton) && (at - pressAt_).manhattanLength() >= kDragDistance)
+        StartDrag(at);
     if (following_)
         window()->move(event->globalPosition().toPoint() - grabOffset_);
     if (OnMouseMove)
@@ -260,8 +283,10 @@ void TMarkImage::mouseMoveEvent(QMouseEvent* event)
 
 void TMarkImage::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        dragArmed_ = false;
         EndDrag();
+    }
     if (OnMouseUp)
         OnMouseUp(event->button(), event->modifiers(), event->position().toPoint().x(),
                   event->position().toPoint().y());

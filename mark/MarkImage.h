@@ -6,7 +6,8 @@
 // sized to the picture, and sets the owner's colour key from the picture's
 // pixel at (1, 1). A mark with its own alpha, or under the soft key, shows
 // each pixel with its own alpha instead: the owner takes its shape from the
-// pixels that show. A left-button press drags the owner window.
+// pixels that show. A left-button drag of a few pixels moves the owner
+// window; a click leaves it where it is.
 
 #include "LayeredWindow.h"
 #include "picture/io/PictureFile.h"
@@ -81,6 +82,9 @@ public:
     // Grows (step > 0) or shrinks the shown mark by step pixels on its
     // longer side, resampled from SourceBitmap at ColorDepth.
     void ZoomBy(int step);
+    // Shows the mark at exactly width x height, resampled from SourceBitmap
+    // at ColorDepth.
+    void ShowAtSize(int width, int height);
 
     // How a drag asks the window manager to move the owner; the default is
     // QWindow::startSystemMove.
@@ -120,6 +124,8 @@ private:
     // Shows the mark with its own alpha: translucent where the desktop
     // composites, else its pixels that are at least half opaque, opaque.
     void ShowWithOwnAlpha(QImage keyed);
+    // How far the pointer moves with the button held before a drag begins.
+    static constexpr int kDragDistance = 4;
     void StartDrag(const QPoint& globalPos);
     void EndDrag();
 
@@ -140,5 +146,7 @@ private:
     TSystemMove systemMove_;
     bool following_ = false;
     bool pressed_ = false;
+    bool dragArmed_ = false; // pressed with the left button, not yet moved far enough
+    QPoint pressAt_;         // where the press was, in global coordinates
     QPoint grabOffset_;
 };

@@ -9,6 +9,7 @@
 #include "picture/formats/PngImage.h"
 #include "gui/DesktopCompositing.h"
 #include "gui/MessageService.h"
+#include "gui/UserSettings.h"
 #include "picture/io/loading.h"
 #include "picture/io/loading_alpha.h"
 #include "picture/io/saving.h"
@@ -17,6 +18,9 @@
 #include "picture/raster/raster.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -28,6 +32,8 @@
 
 namespace {
 constexpr int kDesignAlpha = 180;
+const QString kMarkFolderKey = QStringLiteral("mark/folder");
+const QString kShownSizeKey = QStringLiteral("mark/defaultShownSize");
 constexpr int kSmallestShrinkableWidth = 64;
 
 const QString kNotComposited = QStringLiteral(
@@ -45,6 +51,7 @@ constexpr std::array kPassedKeys{
     PassedKey{Qt::Key_Z, Qt::ControlModifier},   PassedKey{Qt::Key_PageUp, Qt::NoModifier},
     PassedKey{Qt::Key_PageDown, Qt::NoModifier}, PassedKey{Qt::Key_Home, Qt::NoModifier},
     PassedKey{Qt::Key_End, Qt::NoModifier},
+    PassedKey{Qt::Key_F1, Qt::NoModifier},
 };
 } // namespace
 
@@ -81,6 +88,7 @@ TMarkWindow::TMarkWindow(IMessageService& messages, TMarkFolders folders)
     MarkImage->OnPicChange = [this](TMarkImage&) { FireMarkChanged(); };
 
     BuildMenu();
+    qApp->installEventFilter(this);
     dispatch_.Run([this] { LoadDefaultMark(); });
 }
 
@@ -127,12 +135,15 @@ void TMarkWindow::BuildMenu()
     SaveAsDefaultItem = AddItem(QStringLiteral("Save as default"), {}, true, &TMarkWindow::SaveAsDefault);
     ReloadDefaultItem = AddItem(QStringLiteral("Reload default"), {}, true, &TMarkWindow::ReloadDefault);
     CloseItem = AddItem(QStringLiteral("Close"), QKeySequence(Qt::Key_Escape), true, &TMarkWindow::CloseMark);
-    GrowItem = AddItem(QStringLiteral("ZoomOut"), QKeySequence(Qt::ALT | Qt::Key_Down), false, &TMarkWindow::GrowMark);
-    ShrinkItem = AddItem(QStringLiteral("ZoomIN"), QKeySequence(Qt::ALT | Qt::Key_Up), false, &TMarkWindow::ShrinkMark);
+    // The keys a user needs most show in the menu with their keys: "ZoomOut"
+    // (Alt+Down) shrinks the mark and "ZoomIN" (Alt+Up) grows it, as the
+    // captions say.
+    ShrinkItem = AddItem(QStringLiteral("ZoomOut"), QKeySequence(Qt::ALT | Qt::Key_Down), true, &TMarkWindow::ShrinkMark);
+    GrowItem = AddItem(QStringLiteral("ZoomIN"), QKeySequence(Qt::ALT | Qt::Key_Up), true, &TMarkWindow::GrowMark);
     MoreOpaqueItem =
-        AddItem(QStringLiteral("BlendOut"), QKeySequence(Qt::ALT | Qt::Key_Right), false, &TMarkWindow::MakeMoreOpaque);
+        AddItem(QStringLiteral("BlendOut"), QKeySequence(Qt::ALT | Qt::Key_Right), true, &TMarkWindow::MakeMoreOpaque);
     LessOpaqueItem =
-        AddItem(QStringLiteral("BlendIn"), QKeySequence(Qt::ALT | Qt::Key_Left), false, &TMarkWindow::MakeLessOpaque);
+        AddItem(QStringLiteral("BlendIn"), QKeySequence(Qt::ALT | Qt::Key_Left), true, &TMarkWindow::MakeLessOpaque);
     SwitchItem =
         AddItem(QStringLiteral("Switch"), QKeySequence(Qt::Key_Backspace), false, &TMarkWindow::SwitchToMainWindow);
 }
@@ -152,8 +163,15 @@ QString TMarkWindow::DefaultMarkSaveName() const
 
 void TMarkWindow::LoadDefaultMark()
 {
-    if (const QString name = DefaultMarkFile(); !name.isEmpty())
-        LoadMark(name);
+    const QString name = DefaultMarkFile();
+    if (name.isEmpty())
+        return;
+    LoadMark(name);
+    // Shown at the size it was shown at when it was stored.
+    const QSize shown = UserSetting(kShownSizeKey).toSize();
+    const int current = std::max(MarkImage->Picture().Width(), MarkImage->Picture().Height());
+    if (shown.isValid() && !shown.isEmpty() && current > 0)
+        MarkImage->ZoomBy(std::max(shown.width(), shown.height()) - current);
 }
 
 QRect TMarkWindow::MarkScreenRect() const
@@ -183,6 +201,12 @@ void TMarkWindow::LoadMark(const QString& fileName)
     const std::unique_ptr<TBitmap> bitmap = LoadBitmapKeepingAlpha(fileName);
     SetMarkBitmap(*bitmap);
     BringToFront();
+}
+
+void TMarkWindow::ShowMarkAt(const QRect& onScreen)
+{
+    MarkImage->ShowAtSize(onScreen.width(), onScreen.height());
+    move(pos() + (onScreen.topLeft() - MarkScreenRect().topLeft()));
 }
 
 void TMarkWindow::SetMarkBitmap(TBitmap& bitmap)
@@ -268,8 +292,10 @@ void TMarkWindow::LoadImage()
 {
     if (!OpenDialog)
         OpenDialog = new TOpenPictureDialog(this);
-    OpenDialog->setDirectory(ProgramFolder());
-    const QStringList filters = FilterFromPairs(WritableFormatsFilter(u" "));
+    // Where the last mark came from, else the user's pictures; every kind
+    // of picture the program reads.
+    OpenDialog->setDirectory(RememberedFolder(kMarkFolderKey));
+    const QStringList filters = FilterFromPairs(ReadableFormatsFilter());
     OpenDialog->setNameFilters(filters);
     OpenDialog->selectNameFilter(filters.value(0));
     if (OpenDialog->exec() != QDialog::Accepted)
@@ -278,6 +304,7 @@ void TMarkWindow::LoadImage()
     if (name.isEmpty() || !IsRegisteredGraphicFile(name))
         return;
     LoadMark(name);
+    SetUserSetting(kMarkFolderKey, QFileInfo(name).absolutePath());
 }
 
 void TMarkWindow::PasteImage()
@@ -295,7 +322,11 @@ void TMarkWindow::SaveAsDefault()
     const QString folder = QFileInfo(name).absolutePath();
     if (!QDir().mkpath(folder))
         throw EFOpenError(QStringLiteral("Cannot create folder \"%1\"").arg(folder));
-    SaveAsPng(MarkImage->Picture().Bitmap(), name);
+    // The mark's own picture at its own resolution, so that a later full-size
+    // apply never enlarges a copy of the size it happened to be shown at; the
+    // shown size is kept apart.
+    SaveAsPng(MarkImage->SourceBitmap(), name);
+    SetUserSetting(kShownSizeKey, QSize(MarkImage->Picture().Width(), MarkImage->Picture().Height()));
 }
 
 void TMarkWindow::ReloadDefault() { LoadDefaultMark(); }
@@ -366,4 +397,29 @@ void TMarkWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     CommandMenu->popup(event->globalPos());
     event->accept();
+}
+
+bool TMarkWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::Show || event->type() == QEvent::Hide) && qobject_cast<QDialog*>(watched)) {
+        bool anyShown = false;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            anyShown = anyShown || (qobject_cast<QDialog*>(window) && window->isVisible() &&
+                                    (window->isModal() || window->windowModality() != Qt::NonModal));
+        StepBelowDialogs(anyShown);
+    }
+    return TLayeredWindow::eventFilter(watched, event);
+}
+
+void TMarkWindow::StepBelowDialogs(bool below)
+{
+    if (below == belowDialogs_)
+        return;
+    belowDialogs_ = below;
+    QWindow* handle = windowHandle();
+    if (!handle)
+        return;
+    handle->setFlag(Qt::WindowStaysOnTopHint, !below);
+    if (below)
+        handle->lower();
 }

@@ -51,10 +51,10 @@ public:
     QAction* SaveAsDefaultItem = nullptr; // "Save as default"
     QAction* ReloadDefaultItem = nullptr; // "Reload default"
     QAction* CloseItem = nullptr;         // "Close": hides the mark (Esc)
-    QAction* GrowItem = nullptr;          // 10 pixels larger (hidden; Alt+Down)
-    QAction* ShrinkItem = nullptr;        // 10 pixels smaller (hidden; Alt+Up)
-    QAction* MoreOpaqueItem = nullptr;    // alpha up by 10 (hidden; Alt+Right)
-    QAction* LessOpaqueItem = nullptr;    // alpha down by 10 (hidden; Alt+Left)
+    QAction* ShrinkItem = nullptr;        // "ZoomOut": 10 pixels smaller (Alt+Down)
+    QAction* GrowItem = nullptr;          // "ZoomIN": 10 pixels larger (Alt+Up)
+    QAction* MoreOpaqueItem = nullptr;    // "BlendOut": alpha up by 10 (Alt+Right)
+    QAction* LessOpaqueItem = nullptr;    // "BlendIn": alpha down by 10 (Alt+Left)
     QAction* SwitchItem = nullptr;        // focus to the main window (hidden; Backspace)
     // Made at its first use.
     TOpenPictureDialog* OpenDialog = nullptr;
@@ -82,6 +82,9 @@ public:
     // Loads the default mark file when one exists.
     void LoadDefaultMark();
     void LoadMark(const QString& fileName);
+    // Shows the mark at the size of the rectangle and moves the window so
+    // that the mark covers it (global coordinates).
+    void ShowMarkAt(const QRect& onScreen);
     void SetMarkBitmap(TBitmap& bitmap);
     void StepBlend(int direction);
     void StepZoom(int direction);
@@ -108,6 +111,8 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Watches the program's dialogs come and go (see StepBelowDialogs).
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QAction* AddItem(const QString& caption, const QKeySequence& shortcut, bool shown, void (TMarkWindow::*handler)());
@@ -129,8 +134,13 @@ private:
     QWidget* mainWindow_ = nullptr;
     bool shownOnce_ = false;
     bool toldNotComposited_ = false;
+    // While any dialog of the program waits for an answer, the mark window
+    // gives up its place above ordinary windows, so that no box hides
+    // behind the mark.
+    void StepBelowDialogs(bool below);
+    bool belowDialogs_ = false;
 };
 
 // True for the keys that act on the main window while the mark window has the
-// focus: A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up, Page Down, Home and End.
+// focus: A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up, Page Down, Home, End and F1.
 [[nodiscard]] bool PassesToMainWindow(int key, Qt::KeyboardModifiers modifiers);

@@ -91,6 +91,13 @@ TLayerPlace PlacedInView(QPointF topLeftInView, const TRect& viewRect, QSize pic
     return {ViewToPicture(topLeftInView, viewRect, pictureSize), s.x};
 }
 
+TLayerPlace PlaceOver(const TRect& onPicture, QSize markSize)
+{
+    if (onPicture.IsEmpty() || markSize.isEmpty())
+        return {};
+    return {QPointF(onPicture.Left, onPicture.Top), static_cast<double>(onPicture.Width()) / markSize.width()};
+}
+
 TLayerPlace MovedInView(const TLayerPlace& place, QPointF viewDistance, const TRect& viewRect, QSize pictureSize)
 {
     const TViewScale s = ScaleOf(viewRect, pictureSize);

@@ -72,6 +72,11 @@ inline constexpr double kSmallestMarkSide = 16;
 [[nodiscard]] TLayerPlace MovedInView(const TLayerPlace& place, QPointF viewDistance, const TRect& viewRect,
                                       QSize pictureSize);
 
+// The place that lays a mark shown at markSize over a rectangle of picture
+// pixels: its top-left corner there, scaled to the rectangle's width (a
+// placement keeps the mark's proportions, so the height follows).
+[[nodiscard]] TLayerPlace PlaceOver(const TRect& onPicture, QSize markSize);
+
 // The place on a picture that replaces one of another size: the same place
 // and size relative to the picture's width and height, so that a picture
 // made from the view ("Apply mark to image", "Resize image") has the mark

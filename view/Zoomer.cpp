@@ -98,6 +98,12 @@ TRect TZoomer::DestRect()
 
 void TZoomer::PictureChanged()
 {
+    // The hint belongs to the picture it was set with; once another takes
+    // its place, it is gone.
+    if (hintFor_ && picture_.Graphic() != hintFor_) {
+        hint_.clear();
+        hintFor_ = nullptr;
+    }
     TGraphic* graphic = picture_.Graphic();
     if (autoSize_ && picture_.Width() > 0 && picture_.Height() > 0 && !parentWidget()) {
         resize(picture_.Width(), picture_.Height());
@@ -180,6 +186,13 @@ void TZoomer::PlaceMarkLayerOver(const QRectF& inView)
     update();
 }
 
+void TZoomer::PlaceMarkLayerOnPicture(const TRect& onPicture)
+{
+    mark_.SetPlace(PlaceOver(onPicture, mark_.ShownSize()));
+    placedPictureSize_ = PictureSize();
+    update();
+}
+
 void TZoomer::GrowMarkLayer(double viewPixels)
 {
     mark_.SetPlace(GrownInView(mark_.Place(), mark_.ShownSize(), viewPixels, viewRect_, PictureSize()));
@@ -232,6 +245,11 @@ void TZoomer::paintEvent(QPaintEvent* event)
     QPainter painter(this);
     const bool handle = markHeld_ != TMarkPart::None || (pointer_ && MarkLayerPartAt(*pointer_) != TMarkPart::None);
     DrawView(painter, event->rect(), paintsMark_, handle);
+    // The hint belongs to the start-up picture; it is never part of what the
+    // view renders for an apply.
+    const TGraphic* graphic = picture_.Graphic();
+    if (graphic && graphic == hintFor_ && !hint_.isEmpty() && !DestRect().IsEmpty())
+        painter.drawText(HintRect(DestRect().ToQRect(), rect(), fontMetrics().height()), Qt::AlignCenter, hint_);
 }
 
 void TZoomer::SetPaintsMarkLayer(bool value)
@@ -297,6 +315,20 @@ void TZoomer::ShowCursorFor(QPointF at)
     case TMarkPart::Handle: setCursor(Qt::SizeFDiagCursor); break;
     case TMarkPart::None: unsetCursor(); break;
     }
+}
+
+QRect HintRect(const QRect& picture, const QRect& view, int lineHeight)
+{
+    // Under the picture where it fits, else over its lower edge.
+    const int top = std::min(picture.bottom() + 1 + lineHeight / 2, view.bottom() - 2 * lineHeight);
+    return {view.left(), top, view.width(), 2 * lineHeight};
+}
+
+void TZoomer::SetHint(const QString& text)
+{
+    hint_ = text;
+    hintFor_ = picture_.Graphic();
+    update();
 }
 
 void TZoomer::mousePressEvent(QMouseEvent* event)

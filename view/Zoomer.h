@@ -16,6 +16,10 @@
 #include <memory>
 #include <optional>
 
+// Where the hint line goes: across the view, under the picture drawn in
+// picture where it fits, else as low as the view allows.
+[[nodiscard]] QRect HintRect(const QRect& picture, const QRect& view, int lineHeight);
+
 class TZoomer : public QWidget {
     Q_OBJECT
 public:
@@ -66,6 +70,11 @@ public:
     // bitmap of the view's size. Throws EInvalidOperation for other kinds.
     [[nodiscard]] TCanvas& GetCanvas();
 
+    // A line of text under the picture, shown while the picture that is on
+    // show now stays (the start-up picture's hint); any other picture ends it.
+    void SetHint(const QString& text);
+    [[nodiscard]] const QString& Hint() const { return hint_; }
+
     [[nodiscard]] const TRect& ViewRect() const { return viewRect_; }
     [[nodiscard]] int ViewWidth() const { return viewWidth_; }
     [[nodiscard]] int ViewHeight() const { return viewHeight_; }
@@ -91,6 +100,8 @@ public:
     void MoveMarkLayer(QPointF viewDistance);
     // Puts the layer over a rectangle of the view (its top-left corner and width).
     void PlaceMarkLayerOver(const QRectF& inView);
+    // Lays the mark over a rectangle of the picture's pixels.
+    void PlaceMarkLayerOnPicture(const TRect& onPicture);
     void GrowMarkLayer(double viewPixels);
     // The layer on the picture as far as the view shows it over the picture.
     [[nodiscard]] std::optional<TMarkSeen> MarkLayerSeen() const;
@@ -156,6 +167,8 @@ private:
     std::optional<QPointF> pointer_; // over the view, while it is
     QSize placedPictureSize_;        // the picture size the layer's place refers to
     TRect viewRect_;
+    QString hint_;
+    const TGraphic* hintFor_ = nullptr;
     int viewWidth_ = 0;
     int viewHeight_ = 0;
 };

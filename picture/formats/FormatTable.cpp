@@ -213,3 +213,24 @@ QString WritableFormatsFilter(QStringView descriptionPrefix)
         text += QStringLiteral("|%1%2 (*.%3)|*.%3").arg(descriptionPrefix, w.caption, w.extension);
     return text;
 }
+
+QString ReadableFormatsFilter()
+{
+    QStringList all;
+    QString kinds;
+    for (const PictureFormat& format : PictureFormats()) {
+        if (!format.create)
+            continue;
+        QStringList patterns;
+        for (const QString& extension : format.extensions) {
+            const QString pattern = QStringLiteral("*.") + extension.toLower();
+            if (!patterns.contains(pattern))
+                patterns << pattern;
+        }
+        for (const QString& pattern : patterns)
+            if (!all.contains(pattern))
+                all << pattern;
+        kinds += QStringLiteral("|%1|%2").arg(format.description, patterns.join(u';'));
+    }
+    return QStringLiteral("All pictures|") + all.join(u';') + kinds;
+}

@@ -78,3 +78,7 @@ struct PictureFormat {
 // "All images(*.bmp,...)|*.bmp;...|Bitmap (*.bmp)|*.bmp|...". Each
 // description is preceded by descriptionPrefix.
 [[nodiscard]] QString WritableFormatsFilter(QStringView descriptionPrefix = {});
+
+// The open dialogs' filter text, in the same form, over every kind the
+// program reads: "All pictures|*.bmp;*.dib;...|JPEG images|*.jpg;*.jpeg;...|...".
+[[nodiscard]] QString ReadableFormatsFilter();

@@ -1,11 +1,27 @@
 #include "AppTestSupport.h"
 
 #include "common/XInput.h"
+#include "mark/MarkWindow.h"
+
+#include <QAction>
+#include <QImage>
 
 #include <QRegularExpression>
 #include <QWidget>
 
 void ProgramFixtureBase::ShowActive() { ::ShowActive(MainWindow()); }
+
+void ProgramFixtureBase::UseRedBlockMark(QSize size)
+{
+    QImage block(size, QImage::Format_RGB32);
+    block.fill(qRgb(255, 0, 0));
+    TBitmap red;
+    red.SetImage(block);
+    TMarkWindow& mark = program->MarkWindow();
+    mark.SetMarkBitmap(red);
+    mark.TransparencyItem->trigger();
+    mark.AlphaBlendItem->trigger();
+}
 
 QString ProgramFixtureBase::XWindowTitle()
 {

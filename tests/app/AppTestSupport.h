@@ -30,6 +30,9 @@ protected:
     void ShowActive();
     // A real mouse click through the X server (xdotool), at a point of a widget.
     static void RealClick(QWidget* widget, QPoint at, int xButton);
+    // An opaque red block of that size as the mark, neither keyed nor
+    // blended: its pixels show exactly where it was laid.
+    void UseRedBlockMark(QSize size);
     // The title that the X server holds for the main window (_NET_WM_NAME).
     [[nodiscard]] QString XWindowTitle();
 

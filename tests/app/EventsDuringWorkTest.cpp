@@ -114,8 +114,15 @@ TEST_P(EventsDuringWork, ListIndexNameStatusPictureAndUndoStoreAgree)
     }
     const QString name = files[c.shownEntry];
     EXPECT_EQ(MainWindow().CurrentFileName(), name);
-    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[%1/2] Loaded file: %2").arg(c.shownEntry + 1).arg(name));
     const QImage picture = MainWindow().View->Picture().Bitmap().Image();
+    // The status line tells the last thing done: the load, or the apply when
+    // nothing was loaded after it.
+    const bool appliedLast = c.work == Work::ApplyPause && c.interloper == Interloper::DropOfAnotherFile;
+    EXPECT_EQ(MainWindow().StatusText(),
+              appliedLast ? QStringLiteral("Mark applied at screen size: the picture is now %1x%2")
+                                .arg(picture.width())
+                                .arg(picture.height())
+                          : QStringLiteral("[%1/2] Loaded file: %2").arg(c.shownEntry + 1).arg(name));
     ASSERT_EQ(picture.size(), kSizes[c.shownEntry]);
     for (const QPoint at : {QPoint(0, 0), QPoint(picture.width() / 2, picture.height() / 2),
                             QPoint(picture.width() - 1, picture.height() - 1)})

@@ -4,10 +4,13 @@
 // the mark window's keys.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/PixelDifference.h"
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
 #include "app/BatchProgress.h"
+#include "compose/MarkPlacement.h"
+#include "compose/MarkedCopy.h"
 #include "mark/MarkWindow.h"
 #include "mark/MarkImage.h"
 #include "picture/formats/PngWriter.h"
@@ -43,29 +46,6 @@ namespace {
     painter.drawRect(QRectF(240, 10, 50, 100));
     painter.end();
     return logo.convertToFormat(QImage::Format_ARGB32);
-}
-
-// The largest difference of one channel between two pictures of one size.
-[[nodiscard]] int WorstDifference(const QImage& a, const QImage& b, QPoint* where = nullptr)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 256;
-    int worst = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j);
-            const QRgb q = y.pixel(i, j);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                    std::abs(qBlue(p) - qBlue(q))});
-            if (d > worst) {
-                worst = d;
-                if (where)
-                    *where = {i, j};
-            }
-        }
-    return worst;
 }
 
 [[nodiscard]] int ChangedPixels(const QImage& a, const QImage& b)
@@ -145,17 +125,6 @@ protected:
         WaitUntil([&] { return Mark().pos() == at && ScreenPositionOf(Mark()) == at; });
         QTest::qWait(300);
     }
-    // An opaque red block as the mark, neither keyed nor blended.
-    void UseRedBlockMark(QSize size)
-    {
-        QImage block(size, QImage::Format_RGB32);
-        block.fill(qRgb(255, 0, 0));
-        TBitmap red;
-        red.SetImage(block);
-        Mark().SetMarkBitmap(red);
-        Mark().TransparencyItem->trigger();
-        Mark().AlphaBlendItem->trigger();
-    }
     [[nodiscard]] QString WriteLogo()
     {
         const QString name = dir.filePath(QStringLiteral("logo.png"));
@@ -190,7 +159,7 @@ TEST_P(BothApplies, AgreeAtEveryPixelAtOneHundredPercent)
     MainWindow().ApplyMarkToImage();
     const QImage fromScreen = Result();
     MainWindow().Undo();
-    ASSERT_EQ(WorstDifference(Result(), original), 0);
+    ASSERT_EQ(WorstChannelDifference(Result(), original), 0);
     ASSERT_EQ(MainWindow().UndoStore.Count(), 0);
 
     MainWindow().ApplyMarkAtFullSize();
@@ -198,7 +167,7 @@ TEST_P(BothApplies, AgreeAtEveryPixelAtOneHundredPercent)
     EXPECT_EQ(MainWindow().UndoStore.Count(), 1) << "one undo entry";
     EXPECT_GT(ChangedPixels(computed, original), 5000) << "the mark is in the picture";
     QPoint where;
-    EXPECT_LE(WorstDifference(computed, fromScreen, &where), 2) << "at " << where.x() << "," << where.y();
+    EXPECT_LE(WorstChannelDifference(computed, fromScreen, &where), 2) << "at " << where.x() << "," << where.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, BothApplies,
@@ -224,7 +193,7 @@ TEST_F(FullSizeApply, KeepsThePictureAndTheViewAtAnyZoomAndUndoesInOneStep)
     const QRectF exact(QPointF(60 - viewRect.Left, 90 - viewRect.Top) * scale, QSizeF(120, 60) * scale);
     ExpectWithinHalfAViewPixel(RedBox(Result()), exact, scale);
     MainWindow().Undo();
-    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0);
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
 }
 
@@ -236,7 +205,7 @@ TEST_F(FullSizeApply, MarkBesideThePictureSaysSoAndChangesNothing)
     MainWindow().ApplyMarkAtFullSize();
     EXPECT_EQ(messages->messages, QStringList{QStringLiteral("The mark does not lie over the picture.")});
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
-    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0);
 }
 
 // A 1600 x 1200 picture at 100 % in the 800 x 600 view: its middle shows,
@@ -297,7 +266,32 @@ TEST_F(FullSizeApply, AMarkThatItsKeyEmptiesIsRefusedByEveryApply)
     MainWindow().ApplyMarkToImage();
     EXPECT_EQ(messages->messages, (QStringList{refusal, refusal}));
     EXPECT_EQ(MainWindow().UndoStore.Count(), 0);
-    EXPECT_EQ(WorstDifference(Result(), original), 0);
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0);
+}
+
+TEST_F(FullSizeApply, TheStatusLineSaysWhatEachApplyDid)
+{
+    UseRedBlockMark({120, 60});
+    PlaceMark({100, 150});
+    MainWindow().ApplyMarkAtFullSize();
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Mark applied at full size")) << "shown at its own size";
+    MainWindow().Undo();
+
+    // At 20 % the 120-pixel mark covers 600 picture pixels: five times its own.
+    View().SetZoomPercent(20);
+    PlaceMark({View().ViewRect().Left + 10, View().ViewRect().Top + 10});
+    MainWindow().ApplyMarkAtFullSize();
+    EXPECT_EQ(MainWindow().StatusText(),
+              QStringLiteral("Mark applied at full size. The mark is enlarged 5.0x; load a larger mark for a sharper "
+                             "result"));
+    MainWindow().Undo();
+
+    View().SetZoomPercent(100);
+    PlaceMark({100, 150});
+    MainWindow().ApplyMarkToImage();
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Mark applied at screen size: the picture is now 700x500"));
+    MainWindow().CaptureWindow();
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Window captured: the picture is now 800x600"));
 }
 
 TEST_F(FullSizeApply, FollowsApplyInTheMenuWithShiftAAndTheSameRule)
@@ -492,4 +486,46 @@ TEST_F(FullSizeApply, CancelSaysThatTheFilesInProgressAreFinishedAndThenSumsUp)
     EXPECT_LT(copies.size(), files.size());
     for (const QString& copy : copies)
         EXPECT_EQ(QImage(folder + u'/' + copy).size(), QSize(1200, 900)) << copy.toStdString();
+}
+
+// After Page Down to a picture of another shape the mark lies there at the
+// same anchor and margins, at the same size relative to the shorter side,
+// and Shift+A gives what the batch gives that file.
+TEST_F(FullSizeApply, AfterPageDownToAPortraitTheMarkKeepsItsPlaceAndShiftAGivesTheBatchsCopy)
+{
+    const QString folder = dir.filePath(QStringLiteral("shoot"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString landscape = WritePictureFile(folder + QStringLiteral("/a.png"), PhotoLikeImage(600, 400));
+    const QString portrait = WritePictureFile(folder + QStringLiteral("/b.png"), PhotoLikeImage(300, 450));
+    ASSERT_TRUE(DropFiles(MainWindow(), {landscape, portrait}));
+    ASSERT_TRUE(MainWindow().KeepMarksPlaceItem->isChecked()) << "on at start";
+    UseRedBlockMark({100, 50});
+    ShowActive();
+    // 600 x 400 at 100 % lies at (100, 100) in the view: the mark 30 from the
+    // right edge and 20 from the bottom.
+    PlaceMark({570, 430});
+    const TPlacement placement = PlacementOf({470, 330, 570, 380}, {600, 400});
+    ASSERT_EQ(placement.anchor, TAnchor::BottomRight);
+
+    QTest::keyClick(&MainWindow(), Qt::Key_PageDown);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CurrentFileName() == portrait; }));
+    const TRect expected = PlacedRect(placement, {100, 50}, {300, 450});
+    const TRect view = View().ViewRect();
+    const QPoint onScreen = View().mapToGlobal(QPoint(view.Left + expected.Left, view.Top + expected.Top));
+    // The X server has the window there, and the window has heard so.
+    EXPECT_TRUE(WaitUntil([&] {
+        return ScreenPositionOf(Mark()) == onScreen && Mark().MarkScreenRect().topLeft() == onScreen;
+    }))
+        << "the mark moves with the picture, to " << onScreen.x() << "," << onScreen.y();
+    const QRect shown = Mark().MarkScreenRect();
+    const QRect inView(View().mapFromGlobal(shown.topLeft()), shown.size());
+    EXPECT_EQ(ViewRectToPicture(TRect::FromQRect(inView), view, 300, 450), expected);
+
+    MainWindow().ApplyMarkAtFullSize();
+    ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
+    TMarkJob job{Mark().MarkForComposing(), placement, true};
+    const std::optional<QString> copy = WriteMarkedCopy(portrait, job);
+    ASSERT_TRUE(copy);
+    QPoint where;
+    EXPECT_LE(WorstChannelDifference(Result(), QImage(*copy), &where), 2) << "at " << where.x() << "," << where.y();
 }

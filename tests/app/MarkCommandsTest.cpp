@@ -7,6 +7,7 @@
 #include "mark/MarkWindow.h"
 
 #include <QDir>
+#include <QMessageBox>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -61,6 +62,43 @@ TEST_F(ShowHideMark, FirstShowingIsCentredOverTheMainWindowThenToggles)
     EXPECT_TRUE(Mark().isVisible());
     EXPECT_EQ(Mark().pos(), main.topLeft() + QPoint(30, 40));
     EXPECT_TRUE(messages->errors.isEmpty());
+}
+
+// The windows that the window manager stacks, from the bottom up
+// (_NET_CLIENT_LIST_STACKING of the root window).
+[[nodiscard]] QList<WId> StackingOrder()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    xprop.waitForFinished(10000);
+    QList<WId> order;
+    const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (const QString& id : text.section(u'#', 1).split(u',', Qt::SkipEmptyParts))
+        order << id.trimmed().toULongLong(nullptr, 16);
+    return order;
+}
+
+TEST_F(ShowHideMark, TheMarkStepsBelowAnOpenDialogAndAboveAgainAfterIt)
+{
+    ShowMain();
+    MainWindow().ShowOrHideMarkItem->trigger();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
+    const auto above = [&] { return XProperty(Mark(), QStringLiteral("_NET_WM_STATE")).contains("_NET_WM_STATE_ABOVE"); };
+    ASSERT_TRUE(WaitUntil(above));
+
+    // A box over the main window, where the mark lies.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("Box"), QStringLiteral("Saving"), QMessageBox::Ok,
+                    &MainWindow());
+    box.setWindowModality(Qt::WindowModal); // a box that waits for an answer
+    box.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+    EXPECT_TRUE(WaitUntil([&] { return !above(); })) << "the mark gives up its place above";
+    EXPECT_TRUE(WaitUntil([&] {
+        const QList<WId> order = StackingOrder();
+        return order.contains(box.winId()) && order.indexOf(box.winId()) > order.indexOf(Mark().winId());
+    })) << "the box lies above the mark";
+    box.close();
+    EXPECT_TRUE(WaitUntil(above)) << "and takes it again once the box is gone";
 }
 
 struct CornerCase {

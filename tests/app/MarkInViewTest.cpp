@@ -5,39 +5,24 @@
 // does not show the view.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
+#include "common/PixelDifference.h"
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
+#include "compose/MarkPlacement.h"
+#include "compose/MarkedCopy.h"
 #include "mark/MarkImage.h"
 #include "mark/MarkWindow.h"
 
 #include <QAction>
 #include <QMenu>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWheelEvent>
 #include <QApplication>
 #include <functional>
 #include <utility>
 #include <gtest/gtest.h>
-
-namespace {
-[[nodiscard]] int WorstDifference(const QImage& a, const QImage& b)
-{
-    const QImage x = a.convertToFormat(QImage::Format_RGB32);
-    const QImage y = b.convertToFormat(QImage::Format_RGB32);
-    if (x.size() != y.size())
-        return 256;
-    int worst = 0;
-    for (int j = 0; j < x.height(); ++j)
-        for (int i = 0; i < x.width(); ++i) {
-            const QRgb p = x.pixel(i, j);
-            const QRgb q = y.pixel(i, j);
-            worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                              std::abs(qBlue(p) - qBlue(q))});
-        }
-    return worst;
-}
-} // namespace
 
 class MarkInView : public ProgramFixtureBase, public testing::Test {
 protected:
@@ -103,7 +88,7 @@ TEST_P(BothWaysOfSeeing, ApplyFromTheViewAgreesWithTheScreenRead)
     MainWindow().ApplyMarkToImage();
     const QImage fromView = Result();
     ASSERT_EQ(fromView.size(), fromScreen.size());
-    EXPECT_LE(WorstDifference(fromView, fromScreen), 2);
+    EXPECT_LE(WorstChannelDifference(fromView, fromScreen), 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, BothWaysOfSeeing,
@@ -142,13 +127,7 @@ TEST_F(MarkInView, StaysOnItsSpotOfThePictureWhateverTheViewDoes)
 
 TEST_F(MarkInView, FullSizeAppliesTakeTheMarksPictureRectangleExactly)
 {
-    QImage block(90, 40, QImage::Format_RGB32);
-    block.fill(qRgb(255, 0, 0));
-    TBitmap red;
-    red.SetImage(block);
-    Mark().SetMarkBitmap(red);
-    Mark().TransparencyItem->trigger();
-    Mark().AlphaBlendItem->trigger();
+    UseRedBlockMark({90, 40});
     MainWindow().MarkInsideTheViewItem->trigger();
     View().SetZoomPercent(137);
     View().ScrollHorz(-25);
@@ -241,5 +220,34 @@ TEST_F(MarkInView, TheFloatingApplyRefusesAReadThatDoesNotShowTheView)
     MainWindow().ApplyMarkToImageItem->trigger();
     ASSERT_EQ(messages->errors.size(), 1);
     EXPECT_TRUE(messages->errors.first().contains(QStringLiteral("does not show the picture")));
-    EXPECT_EQ(WorstDifference(Result(), original), 0) << "the picture stays";
+    EXPECT_EQ(WorstChannelDifference(Result(), original), 0) << "the picture stays";
+}
+
+// "Keep the mark's place" inside the view: after Page Down to a portrait the
+// layer lies on the batch's rectangle for that picture, and Shift+A there
+// gives the batch's copy.
+TEST_F(MarkInView, AfterPageDownToAPortraitTheLayerLiesWhereTheBatchPutsIt)
+{
+    QTemporaryDir dir;
+    const QString landscape = WritePictureFile(dir.filePath(QStringLiteral("a.png")), PhotoLikeImage(600, 400));
+    const QString portrait = WritePictureFile(dir.filePath(QStringLiteral("b.png")), PhotoLikeImage(300, 450));
+    ASSERT_TRUE(DropFiles(MainWindow(), {landscape, portrait}));
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CurrentFileName() == landscape; }));
+    UseRedBlockMark({100, 50});
+    MainWindow().MarkInsideTheViewItem->trigger();
+    MainWindow().ShowOrHideMark();
+    // 30 pixels from the right edge and 20 from the bottom of the landscape.
+    View().PlaceMarkLayerOnPicture({470, 330, 570, 380});
+    const TPlacement placement = PlacementOf({470, 330, 570, 380}, {600, 400});
+    ASSERT_EQ(placement.anchor, TAnchor::BottomRight);
+
+    QTest::keyClick(&MainWindow(), Qt::Key_PageDown);
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().CurrentFileName() == portrait; }));
+    const TRect expected = PlacedRect(placement, {100, 50}, {300, 450});
+    EXPECT_EQ(RoundedRect(View().MarkLayer().OnPicture()), expected);
+
+    MainWindow().ApplyMarkAtFullSize();
+    const std::optional<QString> copy = WriteMarkedCopy(portrait, TMarkJob{Mark().MarkForComposing(), placement, true});
+    ASSERT_TRUE(copy);
+    EXPECT_LE(WorstChannelDifference(Result(), QImage(*copy)), 2);
 }

@@ -206,7 +206,7 @@ TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
     keep->trigger();
     EXPECT_FALSE(keep->isChecked());
     Key(Qt::Key_S, Qt::ControlModifier);
-    ASSERT_EQ(messages->messages, QStringList{dir.filePath(QStringLiteral("photo[1].jpg"))});
+    ASSERT_EQ(messages->FirstLines(), QStringList{dir.filePath(QStringLiteral("photo[1].jpg"))});
 
     const QJsonObject tags = ExifToolTags(dir.filePath(QStringLiteral("photo[1].jpg")));
     ASSERT_FALSE(tags.isEmpty());

@@ -221,7 +221,7 @@ TEST_F(PictureCommands, SaveAfterALoadWritesANumberedFileBesideIt)
         const QImage saved(dir.filePath(QString::fromUtf8(numbered)));
         EXPECT_EQ(saved.size(), QSize(30, 40)) << numbered;
     }
-    EXPECT_EQ(messages->messages, (QStringList{dir.filePath(QStringLiteral("photo[1].png")),
+    EXPECT_EQ(messages->FirstLines(), (QStringList{dir.filePath(QStringLiteral("photo[1].png")),
                                                dir.filePath(QStringLiteral("photo[2].png"))}))
         << "every save shows its target first";
 }
@@ -232,7 +232,7 @@ TEST_F(PictureCommands, SaveOfAPastedPictureOpensTheSaveAsDialog)
     ASSERT_TRUE(WaitUntil([] { return QApplication::clipboard()->mimeData()->hasImage(); }));
     Key(Qt::Key_V, Qt::ControlModifier);
     ASSERT_EQ(MainWindow().CurrentFileName(), QStringLiteral("Clipboard image"));
-    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[0/0] Loaded file: Clipboard image"));
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Pasted a new picture from the clipboard (16x12)"));
     const QString target = dir.filePath(QStringLiteral("pasted"));
     QStringList filters;
     AnswerNextDialog<QFileDialog>([&](QFileDialog* dialog) {
@@ -258,7 +258,7 @@ TEST_F(PictureCommands, ReplaceKeepsTheFileNameSoSaveWritesBesideIt)
     ASSERT_TRUE(MainWindow().ReplaceImageItem->isEnabled());
     MainWindow().ReplaceImageItem->trigger();
     EXPECT_EQ(MainWindow().CurrentFileName(), loaded);
-    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("[1/1] Loaded file: ") + loaded);
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("The picture was replaced from the clipboard (8x6)"));
     MainWindow().SaveItem->trigger();
     const QImage saved(dir.filePath(QStringLiteral("base[1].png")));
     EXPECT_EQ(saved.size(), QSize(8, 6));

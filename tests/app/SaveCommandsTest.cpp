@@ -75,7 +75,7 @@ TEST_P(SaveAsUnderAnotherName, AsksBeforeReplacingTheFileItWritesAndShowsItsName
         EXPECT_TRUE(questions.isEmpty()) << questions.join(u'\n').toStdString();
     }
     if (c.replaced) {
-        EXPECT_EQ(messages->messages, QStringList{written}) << "the box before the save shows the name written";
+        EXPECT_EQ(messages->FirstLines(), QStringList{written}) << "the box before the save shows the name written";
         EXPECT_EQ(QImage(written).size(), QSize(30, 20));
     } else {
         EXPECT_TRUE(messages->messages.isEmpty());
@@ -113,7 +113,11 @@ TEST_F(NumberedSave, WritesBesideAFileNamedOutsideTheBasicMultilingualPlane)
     const QString stem = folder + QStringLiteral("/\U0001D4AB\U0001D4BD\U0001F600 Bild");
     const QStringList numbered{stem + QStringLiteral("[1].png"), stem + QStringLiteral("[2].png")};
     EXPECT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
-    EXPECT_EQ(messages->messages, numbered);
+    EXPECT_EQ(messages->FirstLines(), numbered);
+    // The box names the file, the picture's size and the format; the status
+    // line then says what was saved.
+    EXPECT_EQ(messages->messages.value(0), numbered[0] + QStringLiteral("\n24x16, PNG Image"));
+    EXPECT_EQ(MainWindow().StatusText(), QStringLiteral("Saved as %1 (24x16)").arg(numbered[1]));
     for (const QString& name : numbered) {
         const QImage saved(name);
         EXPECT_EQ(saved.size(), QSize(24, 16)) << name.toStdString();

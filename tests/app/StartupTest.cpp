@@ -59,16 +59,20 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
     QStringList captions;
     for (QAction* item : MainWindow().CommandMenu->actions())
         captions << item->text();
-    EXPECT_EQ(captions, (QStringList{"Resize image", "Apply mark to image", "Apply mark at full size",
-                                     "Apply mark to all files", "Show/hide mark", "Mark inside the view",
+    EXPECT_EQ(captions, (QStringList{"Open...", "Open folder...", "Resize image", "Apply mark to image",
+                                     "Apply mark at full size", "Apply mark to all files", "Show/hide mark",
+                                     "Mark inside the view",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
-                                     "Save As...", "Keep photo data"}));
+                                     "Save As...", "Keep photo data", "Keep the mark's place", "Keys"}));
     struct Shortcut {
         QAction* item;
         QKeySequence keys;
     };
     const Shortcut shortcuts[] = {
+        {MainWindow().OpenItem, Qt::CTRL | Qt::Key_O},
+        {MainWindow().OpenFolderItem, Qt::CTRL | Qt::SHIFT | Qt::Key_O},
+        {MainWindow().KeysItem, Qt::Key_F1},
         {MainWindow().ZoomInItem, Qt::Key_Down},
         {MainWindow().ZoomOutItem, Qt::Key_Up},
         {MainWindow().RotateRightItem, Qt::Key_Right},

@@ -37,7 +37,7 @@ public:
     {
         RecordingMessages::ShowMessage(text);
         if (whileOpen && !text.contains(kTaken))
-            whileOpen(text);
+            whileOpen(text.section(u'\n', 0, 0)); // the name, before its size and format
     }
     std::function<void(const QString& shown)> whileOpen;
 };
@@ -139,7 +139,7 @@ TEST(CopiesAtOnce, TheWindowAndTwoProgramsNeverLoseOrReplaceACopy)
             ASSERT_FALSE(windowCopies.isEmpty());
             windowCopies.last() = message.section(u'\n', -1);
         } else {
-            windowCopies << message;
+            windowCopies << message.section(u'\n', 0, 0); // the name, before its size and format
         }
     }
     QStringList programCopies;
@@ -184,8 +184,8 @@ TEST(CopiesAtOnce, SaveWritesTheNextNumberWhenTheNameShownIsTakenMeanwhileAndSay
 
     const QString shown = dir.filePath(QStringLiteral("IMG_1[1].JPG"));
     const QString written = dir.filePath(QStringLiteral("IMG_1[2].JPG"));
-    EXPECT_EQ(messages.messages,
-              (QStringList{shown, shown + kTaken + QStringLiteral("\nThe picture was saved as:\n") + written}));
+    EXPECT_EQ(messages.FirstLines(), (QStringList{shown, shown + kTaken}));
+    EXPECT_EQ(messages.messages.value(1), shown + kTaken + QStringLiteral("\nThe picture was saved as:\n") + written);
     EXPECT_TRUE(messages.errors.isEmpty()) << messages.errors.join(u'\n').toStdString();
     EXPECT_EQ(FileBytes(shown), taker) << "the other program's file is left as it is";
     EXPECT_EQ(QImage(written).size(), QSize(64, 96));

@@ -3,6 +3,8 @@
 #include "common/TestSupport.h"
 
 #include "app/FileList.h"
+#include "app/GivenFiles.h"
+#include "app/NaturalOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,10 +57,7 @@ TEST_P(DropRules, TakesAFolderFirstOrElseTheNamesThatPassInDropOrder)
     const QString statusBefore = list.StatusText();
 
     const std::optional<QString> first = list.Drop(InFolder(c.dropped));
-    QStringList taken = list.Names();
-    if (!c.dropped.isEmpty() && c.dropped.first() == u'@')
-        taken.sort(); // a folder lists in the file system's order
-    EXPECT_EQ(taken, InFolder(c.taken));
+    EXPECT_EQ(list.Names(), InFolder(c.taken)) << "a folder lists in natural name order";
     EXPECT_EQ(list.Index(), 0);
     if (c.taken.isEmpty()) {
         EXPECT_FALSE(first);
@@ -80,6 +79,46 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"NothingThatPasses", {"/x/notes.txt", "/x/photo.tif"}, {}},
         DropCase{"NothingDropped", {}, {}}),
     [](const testing::TestParamInfo<DropCase>& info) { return info.param.name; });
+
+struct OrderCase {
+    const char* before;
+    const char* after;
+};
+void PrintTo(const OrderCase& c, std::ostream* out) { *out << c.before << " < " << c.after; }
+
+class NaturalOrder : public testing::TestWithParam<OrderCase> {};
+
+TEST_P(NaturalOrder, PutsNamesAsAFileManagerDoes)
+{
+    const QString before = QString::fromUtf8(GetParam().before);
+    const QString after = QString::fromUtf8(GetParam().after);
+    EXPECT_TRUE(NaturallyBefore(before, after));
+    EXPECT_FALSE(NaturallyBefore(after, before));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pairs, NaturalOrder,
+    testing::Values(OrderCase{"2.jpg", "10.jpg"}, OrderCase{"el_2.jpg", "el_08.jpg"}, OrderCase{"el_08.jpg", "el_10.jpg"},
+                    OrderCase{"a.jpg", "B.jpg"}, OrderCase{"IMG_9.JPG", "img_10.jpg"},
+                    OrderCase{"shot 01 a.png", "shot 1 b.png"}, OrderCase{"photo.jpg", "photo[1].jpg"},
+                    OrderCase{"x99999999999999999999.png", "x100000000000000000000.png"},
+                    // Equal but for case or leading zeros: a plain comparison decides.
+                    OrderCase{"B.jpg", "b.jpg"}, OrderCase{"07.png", "7.png"}),
+    [](const testing::TestParamInfo<OrderCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST(NaturalOrderOfAFolder, IsWhatADropAndTheCommandLineBothList)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"el_10.jpg", "El_08.jpg", "el_2.jpg", "el_1.png", "notes.txt"})
+        ASSERT_TRUE(QFile(dir.filePath(QString::fromUtf8(name))).open(QIODevice::WriteOnly));
+    QStringList expected;
+    for (const char* name : {"el_1.png", "el_2.jpg", "El_08.jpg", "el_10.jpg"})
+        expected << dir.filePath(QString::fromUtf8(name));
+    TFileList list;
+    ASSERT_TRUE(list.Drop({dir.path()}));
+    EXPECT_EQ(list.Names(), expected);
+    EXPECT_EQ(PicturesOf({dir.path()}).pictures, expected);
+}
 
 struct StepCase {
     const char* name;

@@ -169,6 +169,21 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"a solid mark with an alpha channel", QImage::Format_ARGB32, qRgb(255, 0, 0), nullptr, nullptr}),
     [](const testing::TestParamInfo<KeyCase>& info) { return "Case" + std::to_string(info.index); });
 
+TEST_F(CommandLine, AMarkCutByThePicturesEdgeIsMarkedAndNamed)
+{
+    Put("photo/photo.jpg", "photo.jpg");     // 64 x 96 upright
+    Put("photo/upright.png", "upright.png"); // 24 x 16
+    // 250 % of the shorter side: 160 wide on the portrait, 40 on the landscape,
+    // both wider than the picture.
+    const ProgramRun run = Quillopix({QStringLiteral("--mark"), Mark(), QStringLiteral("--key=none"),
+                                      QStringLiteral("--size"), QStringLiteral("250"), QStringLiteral("--margin"),
+                                      QStringLiteral("0"), InFolder("upright.png"), InFolder("photo.jpg")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(run.err, QStringLiteral("quillopix: the picture's edge cuts the mark in 2 files: %1, %2\n"
+                                      "2 marked (1 in their own JPEG blocks, 1 re-encoded), 0 failed\n")
+                           .arg(InFolder("photo.jpg"), InFolder("upright.png")));
+}
+
 TEST(CommandLineHelp, PrintsTheUsageAndExitsWithZero)
 {
     const ProgramRun run = Quillopix({QStringLiteral("--help")});

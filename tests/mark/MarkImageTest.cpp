@@ -215,10 +215,20 @@ TEST_F(MarkControlOnPlainOwner, PressesThatDoNotDragStillReportTheButton)
     QTest::mousePress(image, Qt::RightButton, {}, QPoint(100, 60));
     QTest::mouseRelease(image, Qt::RightButton, {}, QPoint(100, 60));
     EXPECT_EQ(moves, 0);
+    // A click, and a press that moves less than the drag distance: no move.
     QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 60));
     QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(100, 60));
-    EXPECT_EQ(moves, 1);
-    EXPECT_EQ(pressed, (QList<Qt::MouseButton>{Qt::LeftButton, Qt::RightButton, Qt::LeftButton}));
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 60));
+    QTest::mouseMove(image, QPoint(102, 61));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(102, 61));
+    EXPECT_EQ(moves, 0) << "a click leaves the window where it is";
+    EXPECT_FALSE(image->FollowingMouse());
+    QTest::mousePress(image, Qt::LeftButton, {}, QPoint(100, 60));
+    QTest::mouseMove(image, QPoint(104, 60));
+    QTest::mouseRelease(image, Qt::LeftButton, {}, QPoint(104, 60));
+    EXPECT_EQ(moves, 1) << "four pixels with the button held begin the drag";
+    EXPECT_EQ(pressed, (QList<Qt::MouseButton>{Qt::LeftButton, Qt::RightButton, Qt::LeftButton, Qt::LeftButton,
+                                               Qt::LeftButton}));
 }
 
 TEST_F(MarkControlOnPlainOwner, OwnerShowFiresOnShowWithTheControlAsSender)

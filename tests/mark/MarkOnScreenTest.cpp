@@ -93,10 +93,34 @@ TEST_F(MarkOnScreen, RealMouseDragByTheMarkMovesTheWindow)
     const QPoint start = Window().pos();
     const QPoint grip = Window().mapToGlobal(kOnTheDrawing);
     XDrag(grip, grip + QPoint(150, 100));
-    EXPECT_TRUE(WaitUntil([&] { return Window().pos() == start + QPoint(150, 100); }))
+    // The move begins at the drag's first step, (15, 10), beyond the few
+    // pixels that tell a drag from a click; from there the window follows.
+    EXPECT_TRUE(WaitUntil([&] { return Window().pos() == start + QPoint(135, 90); }))
         << "from " << start.x() << "," << start.y() << " to " << Window().pos().x() << ","
         << Window().pos().y();
     EXPECT_EQ(movedBy, "the window manager");
+}
+
+TEST_F(MarkOnScreen, AClickOnTheMarkLeavesItWhereItIsAndKeysKeepWorking)
+{
+    ShowBackdrop();
+    ShowActive();
+    int asked = 0;
+    Image().SetSystemMove([&](QWindow& window) {
+        ++asked;
+        return window.startSystemMove();
+    });
+    const QPoint start = Window().pos();
+    const QPoint grip = Window().mapToGlobal(kOnTheDrawing);
+    XClick(grip, 1);
+    // The pointer then moves away with no button held: the window stays.
+    Xdotool({QStringLiteral("mousemove"), QString::number(grip.x() + 90), QString::number(grip.y() + 70)});
+    const QSize shown = ShownSize();
+    XKeys(QStringLiteral("alt+Up"));
+    ASSERT_TRUE(WaitUntil([&] { return ShownSize() != shown; })) << "the key reached the mark window";
+    EXPECT_EQ(asked, 0) << "a click is no drag";
+    EXPECT_EQ(Window().pos(), start);
+    EXPECT_EQ(ScreenPositionOf(Window()), start);
 }
 
 TEST_F(MarkOnScreen, FollowsTheMouseWhenTheWindowManagerRefusesToMoveIt)

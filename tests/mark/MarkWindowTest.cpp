@@ -1,6 +1,8 @@
 // The mark window as the program creates it: its design, menu, commands and
 // the default mark, on the private X server with a window manager.
 #include "MarkTestSupport.h"
+
+#include "gui/UserSettings.h"
 #include "common/TestSupport.h"
 
 #include "mark/PictureDialog.h"
@@ -86,7 +88,8 @@ TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
     for (QAction* item : Window().CommandMenu->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "Soft key", "AlphaBlend", "Load image",
-                                     "Paste image", "-", "Save as default", "Reload default", "Close"}));
+                                     "Paste image", "-", "Save as default", "Reload default", "Close", "ZoomOut",
+                                     "ZoomIN", "BlendOut", "BlendIn"}));
     EXPECT_FALSE(Window().ReducedDepthItem->isChecked());
     EXPECT_TRUE(Window().TransparencyItem->isChecked());
     EXPECT_TRUE(Window().SoftKeyItem->isCheckable());
@@ -99,10 +102,10 @@ TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
     };
     const Item items[] = {
         {Window().CloseItem, Qt::Key_Escape, true},
-        {Window().GrowItem, Qt::ALT | Qt::Key_Down, false},
-        {Window().ShrinkItem, Qt::ALT | Qt::Key_Up, false},
-        {Window().MoreOpaqueItem, Qt::ALT | Qt::Key_Right, false},
-        {Window().LessOpaqueItem, Qt::ALT | Qt::Key_Left, false},
+        {Window().ShrinkItem, Qt::ALT | Qt::Key_Down, true},
+        {Window().GrowItem, Qt::ALT | Qt::Key_Up, true},
+        {Window().MoreOpaqueItem, Qt::ALT | Qt::Key_Right, true},
+        {Window().LessOpaqueItem, Qt::ALT | Qt::Key_Left, true},
         {Window().SwitchItem, Qt::Key_Backspace, false},
         {Window().LoadImageItem, QKeySequence(), true},
     };
@@ -138,12 +141,13 @@ TEST_F(MarkWindow, RealKeysGrowShrinkAndFade)
 {
     ShowActive();
     ASSERT_TRUE(Window().isActiveWindow());
-    XKeys(QStringLiteral("alt+Down"));
-    XKeys(QStringLiteral("alt+Down"));
-    XKeys(QStringLiteral("alt+Down"));
+    // Alt+Up ("ZoomIN") grows the mark, Alt+Down ("ZoomOut") shrinks it.
+    XKeys(QStringLiteral("alt+Up"));
+    XKeys(QStringLiteral("alt+Up"));
+    XKeys(QStringLiteral("alt+Up"));
     EXPECT_TRUE(WaitUntil([&] { return ShownSize() == QSize(530, 212); })) << ShownSize().width();
     EXPECT_TRUE(WaitUntil([&] { return Window().size() == QSize(530, 212); }));
-    XKeys(QStringLiteral("alt+Up"));
+    XKeys(QStringLiteral("alt+Down"));
     EXPECT_TRUE(WaitUntil([&] { return ShownSize() == QSize(520, 208); })) << ShownSize().width();
     EXPECT_EQ(Image().Zoom(), 120);
 
@@ -257,33 +261,36 @@ TEST_F(MarkWindow, EscHidesAndShowingAgainKeepsEverything)
     EXPECT_EQ(Window().AlphaBlendValue(), 200);
 }
 
-TEST_F(MarkWindow, SaveAsDefaultThenReloadKeepsTheShownMark)
+TEST_F(MarkWindow, SaveAsDefaultKeepsTheMarkAtItsOwnResolutionAndItsShownSizeApart)
 {
-    // A photo-like mark, grown and reduced to 8 bits, is what gets stored.
-    TBitmap photo;
-    photo.SetImage(PhotoLikeImage(500, 200));
-    Window().SetMarkBitmap(photo);
-    Window().GrowItem->trigger();
-    Window().ReducedDepthItem->trigger();
-    const QImage stored = Shown();
+    // A large logo shown smaller: 1414 x 566, shown at 500 x 200, then 480 x 192.
+    TBitmap logo;
+    logo.SetImage(PhotoLikeImage(1414, 566));
+    Window().SetMarkBitmap(logo);
+    Window().ShrinkItem->trigger();
+    Window().ShrinkItem->trigger();
+    ASSERT_EQ(ShownSize(), QSize(480, 192));
     Window().SaveAsDefaultItem->trigger();
     ASSERT_TRUE(messages.errors.isEmpty()) << messages.errors.join(' ').toStdString();
     const QString file = QDir(folders.program).filePath(QStringLiteral("default.png"));
     ASSERT_TRUE(QFileInfo(file).isFile());
     EXPECT_FALSE(QFileInfo::exists(QDir(folders.data).filePath(QStringLiteral("default.png"))));
+    EXPECT_EQ(QImage(file).size(), QSize(1414, 566)) << "the file holds the full-size logo";
 
-    // Full colour again: the shown mark differs from the stored one.
-    Window().ReducedDepthItem->trigger();
-    ASSERT_NE(Shown(), stored);
-
-    // Reloading keeps the present size and makes the stored picture the
-    // source, so growing now resamples the stored picture.
+    // Another mark, then the default again: the logo at its own resolution,
+    // shown at the size it was stored at.
+    TBitmap other;
+    other.SetImage(PhotoLikeImage(100, 50));
+    Window().SetMarkBitmap(other);
     Window().ReloadDefaultItem->trigger();
-    EXPECT_EQ(ShownSize(), QSize(510, 204));
-    EXPECT_EQ(Image().SourceBitmap().Width(), 510);
-    EXPECT_EQ(Shown(), stored);
-    Window().GrowItem->trigger();
-    EXPECT_EQ(ShownSize(), QSize(520, 208));
+    EXPECT_EQ(ShownSize(), QSize(480, 192));
+    EXPECT_EQ(Image().SourceBitmap().Width(), 1414);
+
+    // And so at the next start.
+    window.reset();
+    Create();
+    EXPECT_EQ(ShownSize(), QSize(480, 192));
+    EXPECT_EQ(Image().SourceBitmap().Width(), 1414);
     EXPECT_TRUE(messages.errors.isEmpty());
 }
 
@@ -304,8 +311,8 @@ TEST_F(MarkWindow, SaveAsDefaultFallsBackToTheDataFolder)
     // The next start reads it.
     window.reset();
     Create();
-    EXPECT_EQ(ShownSize(), QSize(500, 200)); // a larger default takes the built-in mark's longer side
-    EXPECT_EQ(Image().SourceBitmap().Width(), 510);
+    EXPECT_EQ(ShownSize(), QSize(510, 204)) << "shown at the size it was stored at";
+    EXPECT_EQ(Image().SourceBitmap().Width(), 500) << "the mark's own picture, not the grown one";
 }
 
 TEST_F(MarkWindow, UnwritableDefaultShowsTheMessageAndKeepsTheMark)
@@ -393,14 +400,14 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
 {
     const QString name = WritePicture(QStringLiteral("chosen.png"), 100, 50);
     QStringList filters;
-    QString folder;
+    QStringList opened;
     bool previewed = false;
     bool previewPending = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(WaitUntil([&] { return Window().OpenDialog && Window().OpenDialog->isVisible(); }));
         TOpenPictureDialog* dialog = Window().OpenDialog;
         filters = dialog->nameFilters();
-        folder = dialog->directory().absolutePath();
+        opened << dialog->directory().absolutePath();
         // The preview is made elsewhere: the dialog goes on at once.
         dialog->ShowPreview(name);
         previewPending = dialog->PreviewPending();
@@ -413,14 +420,25 @@ TEST_F(MarkWindow, LoadImageDialogFiltersPreviewsAndLoads)
     Window().OpenDialog->ShowPreview(name);
     EXPECT_TRUE(WaitUntil([&] { return !Window().OpenDialog->PreviewPending(); }, 20000));
     previewed = !Window().OpenDialog->Preview()->pixmap().isNull();
-    ASSERT_EQ(filters.size(), 8);
-    EXPECT_EQ(filters.first(),
-              QStringLiteral("All images(*.bmp,*.jpg,*.png,*.gif,*.tga,*.jp2,*.emf) "
-                             "(*.bmp *.jpg *.png *.gif *.tga *.jp2 *.emf)"));
-    EXPECT_EQ(filters.last(), QStringLiteral("Enh Metafile (*.emf) (*.emf)"));
-    EXPECT_EQ(folder, QDir(folders.program).absolutePath());
+    // Every kind the program reads, not only those it writes.
+    ASSERT_FALSE(filters.isEmpty());
+    EXPECT_TRUE(filters.first().startsWith(QStringLiteral("All pictures ("))) << filters.first().toStdString();
+    for (const char* pattern : {"*.jpg", "*.jpeg", "*.png", "*.tif", "*.psd", "*.pcx", "*.j2k", "*.pgm"})
+        EXPECT_TRUE(filters.first().contains(QString::fromLatin1(pattern))) << pattern;
     EXPECT_TRUE(previewed);
     EXPECT_EQ(ShownSize(), QSize(100, 50));
+
+    // The first time the user's pictures, from then on where the last mark came from.
+    QTimer::singleShot(0, [&] {
+        ASSERT_TRUE(WaitUntil([&] { return Window().OpenDialog->isVisible(); }));
+        opened << Window().OpenDialog->directory().absolutePath();
+        Window().OpenDialog->reject();
+    });
+    Window().LoadImageItem->trigger();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(opened[0], QDir(PicturesFolder()).absolutePath());
+    EXPECT_NE(opened[0], QDir(folders.program).absolutePath());
+    EXPECT_EQ(opened[1], QFileInfo(name).absolutePath());
     EXPECT_TRUE(messages.errors.isEmpty());
 }
 

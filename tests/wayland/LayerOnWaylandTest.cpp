@@ -64,17 +64,6 @@ protected:
     TZoomer& View() { return *MainWindow().View; }
     TMarkWindow& Mark() { return program->MarkWindow(); }
     [[nodiscard]] QImage Picture() { return View().Picture().Bitmap().Image(); }
-    // An opaque red block as the mark, neither keyed nor blended.
-    void UseRedBlockMark(QSize size)
-    {
-        QImage block(size, QImage::Format_RGB32);
-        block.fill(qRgb(255, 0, 0));
-        TBitmap red;
-        red.SetImage(block);
-        Mark().SetMarkBitmap(red);
-        Mark().TransparencyItem->trigger();
-        Mark().AlphaBlendItem->trigger();
-    }
     [[nodiscard]] QRectF MarkInView() { return View().MarkLayerInView(); }
 
     QTemporaryDir dir;

@@ -1,0 +1,74 @@
+#include "KeysWindow.h"
+
+#include "Program.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kMainWindow = QStringLiteral("Main window");
+const QString kMarkWindow = QStringLiteral("Mark window");
+const QString kMarkInView = QStringLiteral("Mark inside the view");
+
+void AddItems(QList<TKeyRow>& rows, const QList<QAction*>& items, const QString& window)
+{
+    for (const QAction* item : items) {
+        if (item->isSeparator() || item->shortcut().isEmpty())
+            continue;
+        rows.append({item->shortcut().toString(QKeySequence::NativeText), item->text(), window});
+    }
+}
+} // namespace
+
+QList<TKeyRow> KeyRows(const QList<QAction*>& mainItems, const QList<QAction*>& markItems)
+{
+    QList<TKeyRow> rows;
+    AddItems(rows, mainItems, kMainWindow);
+    rows.append({QStringLiteral("Page Down / Page Up"), QStringLiteral("Next / previous picture of the list"),
+                 kMainWindow});
+    rows.append({QStringLiteral("Home / End"), QStringLiteral("First / last picture of the list"), kMainWindow});
+    rows.append({QStringLiteral("Ctrl + wheel"), QStringLiteral("Zoom in or out"), kMainWindow});
+    rows.append({QStringLiteral("Left-button drag"), QStringLiteral("Pan the picture"), kMainWindow});
+    rows.append({QStringLiteral("Double click"), QStringLiteral("Proportional view"), kMainWindow});
+    rows.append({QStringLiteral("Right click"), QStringLiteral("All commands"), kMainWindow});
+    AddItems(rows, markItems, kMarkWindow);
+    rows.append({QStringLiteral("Left-button drag"), QStringLiteral("Move the mark"), kMarkWindow});
+    rows.append({QStringLiteral("Arrows / Shift+arrows"), QStringLiteral("Move the mark by 1 / 10 pixels"),
+                 kMarkWindow});
+    rows.append({QStringLiteral("A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up/Down, Home, End, F1"),
+                 QStringLiteral("Act on the main window"), kMarkWindow});
+    rows.append({QStringLiteral("Right click on the mark"), QStringLiteral("The mark's commands"), kMarkWindow});
+    rows.append({QStringLiteral("Left-button drag on the mark"), QStringLiteral("Move the mark"), kMarkInView});
+    rows.append({QStringLiteral("Drag the mark's corner handle"), QStringLiteral("Grow or shrink the mark"),
+                 kMarkInView});
+    rows.append({QStringLiteral("Alt + wheel over the mark"), QStringLiteral("Grow or shrink the mark"), kMarkInView});
+    rows.append({QStringLiteral("Backspace"), QStringLiteral("Give the arrow keys to the mark"), kMarkInView});
+    rows.append({QStringLiteral("Arrows / Shift+arrows"),
+                 QStringLiteral("Move the mark by 1 / 10 pixels, after it was dragged or given the keys"),
+                 kMarkInView});
+    rows.append({QStringLiteral("Esc"), QStringLiteral("Hide the mark"), kMarkInView});
+    rows.append({QStringLiteral("Right click on the mark"), QStringLiteral("The mark's commands"), kMarkInView});
+    return rows;
+}
+
+TKeysWindow::TKeysWindow(QWidget* parent, const QList<TKeyRow>& rows) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("KeysWindow"));
+    setWindowTitle(QStringLiteral("Keys - %1").arg(QString::fromLatin1(kApplicationTitle)));
+    setModal(false);
+    table_ = new QTableWidget(static_cast<int>(rows.size()), 3, this);
+    table_->setHorizontalHeaderLabels({QStringLiteral("Key"), QStringLiteral("Command"), QStringLiteral("Window")});
+    table_->verticalHeader()->hide();
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    for (int i = 0; i < rows.size(); ++i) {
+        table_->setItem(i, 0, new QTableWidgetItem(rows[i].key));
+        table_->setItem(i, 1, new QTableWidgetItem(rows[i].command));
+        table_->setItem(i, 2, new QTableWidgetItem(rows[i].window));
+    }
+    table_->resizeColumnsToContents();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(table_);
+    resize(640, 560);
+}
