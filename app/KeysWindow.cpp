@@ -17,7 +17,10 @@ void AddItems(QList<TKeyRow>& rows, const QList<QAction*>& items, const QString&
     for (const QAction* item : items) {
         if (item->isSeparator() || item->shortcut().isEmpty())
             continue;
-        rows.append({item->shortcut().toString(QKeySequence::NativeText), item->text(), window});
+        // A terse caption comes with what the item does.
+        const QString command =
+            item->statusTip().isEmpty() ? item->text() : QStringLiteral("%1: %2").arg(item->text(), item->statusTip());
+        rows.append({item->shortcut().toString(QKeySequence::NativeText), command, window});
     }
 }
 } // namespace

@@ -227,5 +227,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Coding the changed blocks divides by every step of their tables.
         RefusalCase{"a quantisation table with a zero step",
                     [] { return WithZeroQuantisationStep(CameraLikeJpeg(k420)); }, true,
+                    TJpegBlocksRefusal::Unreadable},
+        RefusalCase{"a scan header naming a Huffman table beyond the four",
+                    [] { return WithScanTableBeyondTheFour(CameraLikeJpeg(k420)); }, true,
                     TJpegBlocksRefusal::Unreadable}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return "Case" + std::to_string(info.index); });
