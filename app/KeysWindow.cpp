@@ -17,7 +17,10 @@ void AddItems(QList<TKeyRow>& rows, const QList<QAction*>& items, const QString&
     for (const QAction* item : items) {
         if (item->isSeparator() || item->shortcut().isEmpty())
             continue;
-        rows.append({item->shortcut().toString(QKeySequence::NativeText), item->text(), window});
+        // A terse caption comes with what the item does.
+        const QString command =
+            item->statusTip().isEmpty() ? item->text() : QStringLiteral("%1: %2").arg(item->text(), item->statusTip());
+        rows.append({item->shortcut().toString(QKeySequence::NativeText), command, window});
     }
 }
 } // namespace
@@ -37,8 +40,9 @@ QList<TKeyRow> KeyRows(const QList<QAction*>& mainItems, const QList<QAction*>& 
     rows.append({QStringLiteral("Left-button drag"), QStringLiteral("Move the mark"), kMarkWindow});
     rows.append({QStringLiteral("Arrows / Shift+arrows"), QStringLiteral("Move the mark by 1 / 10 pixels"),
                  kMarkWindow});
-    rows.append({QStringLiteral("A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up/Down, Home, End, F1"),
-                 QStringLiteral("Act on the main window"), kMarkWindow});
+    rows.append({QStringLiteral("The main window's keys"),
+                 QStringLiteral("A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up/Down, Home, End and F1 act on the main window"),
+                 kMarkWindow});
     rows.append({QStringLiteral("Right click on the mark"), QStringLiteral("The mark's commands"), kMarkWindow});
     rows.append({QStringLiteral("Left-button drag on the mark"), QStringLiteral("Move the mark"), kMarkInView});
     rows.append({QStringLiteral("Drag the mark's corner handle"), QStringLiteral("Grow or shrink the mark"),
@@ -67,8 +71,16 @@ TKeysWindow::TKeysWindow(QWidget* parent, const QList<TKeyRow>& rows) : QDialog(
         table_->setItem(i, 1, new QTableWidgetItem(rows[i].command));
         table_->setItem(i, 2, new QTableWidgetItem(rows[i].window));
     }
-    table_->resizeColumnsToContents();
+    // The keys and windows as wide as they need, the commands take the rest
+    // and wrap, so nothing hides behind a scroll bar.
+    table_->setWordWrap(true);
+    QHeaderView* header = table_->horizontalHeader();
+    header->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(1, QHeaderView::Stretch);
+    header->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    table_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(table_);
-    resize(640, 560);
+    resize(760, 600);
 }

@@ -103,6 +103,12 @@ void TMainWindow::BuildMenu()
     RotateLeftItem = AddItem(QStringLiteral("RotateLeft"), QKeySequence(Qt::Key_Left), false, &TMainWindow::RotateLeft);
     SwitchItem =
         AddItem(QStringLiteral("Switch"), QKeySequence(Qt::Key_Backspace), false, &TMainWindow::SwitchToMarkWindow);
+    // What the hidden items do, in words, for the Keys window.
+    ZoomInItem->setStatusTip(QStringLiteral("zoom in by one percentage point"));
+    ZoomOutItem->setStatusTip(QStringLiteral("zoom out by one percentage point"));
+    RotateRightItem->setStatusTip(QStringLiteral("turn the picture a quarter turn clockwise"));
+    RotateLeftItem->setStatusTip(QStringLiteral("turn the picture a quarter turn anticlockwise"));
+    SwitchItem->setStatusTip(QStringLiteral("to the mark window; inside the view, the arrow keys to the mark"));
     ResizeImageItem = AddItem(QStringLiteral("Resize image"), QKeySequence(Qt::Key_R), true, &TMainWindow::ResizeImage);
     ApplyMarkToImageItem =
         AddItem(QStringLiteral("Apply mark to image"), QKeySequence(Qt::Key_A), true, &TMainWindow::ApplyMarkToImage);
@@ -171,9 +177,17 @@ void TMainWindow::LoadDefaultPicture()
 
 QString TMainWindow::StatusText() const { return statusText_->text(); }
 
-void TMainWindow::SetStatusLine() { statusText_->setText(files_.StatusText()); }
+void TMainWindow::SetStatusLine()
+{
+    statusText_->setText(files_.StatusText());
+    statusText_->setToolTip(files_.StatusText());
+}
 
-void TMainWindow::SayWhatHappened(const QString& text) { statusText_->setText(text); }
+void TMainWindow::SayWhatHappened(const QString& text)
+{
+    statusText_->setText(text);
+    statusText_->setToolTip(text); // a long path is cut at the window's edge
+}
 
 void TMainWindow::UpdateCaption()
 {

@@ -36,7 +36,20 @@ convert $src -monochrome bmp3:$out/small-mono.bmp
 convert $src -type truecolor bmp3:$out/small-24.bmp
 convert $src -alpha set -channel A -fx 'i/w' bmp:$out/small-32alpha.bmp
 convert $src -define bmp:subtype=RGB565 bmp:$out/small-565.bmp
+# JPEGs for the copy in their own blocks: every sampling, restart intervals,
+# optimised tables, progressive, and a size that is no multiple of the MCU.
+jb=fuzz/corpus/fuzz_jpeg_blocks
+mkdir -p $jb
+convert $src -resize '64x48!' ppm:/tmp/fuzz-seed.ppm
+cjpeg -quality 90 -sample 2x2 -restart 2B /tmp/fuzz-seed.ppm >$jb/s420-restart.jpg
+cjpeg -quality 95 -sample 1x1 /tmp/fuzz-seed.ppm >$jb/s444.jpg
+cjpeg -grayscale -restart 1 /tmp/fuzz-seed.ppm >$jb/grey-restart.jpg
+cjpeg -sample 2x1 -optimize /tmp/fuzz-seed.ppm >$jb/s422-optimised.jpg
+cjpeg -progressive /tmp/fuzz-seed.ppm >$jb/progressive.jpg
+convert $src -resize '37x21!' ppm:- | cjpeg -sample 2x2 -restart 1 >$jb/odd-size-restart.jpg
+rm -f /tmp/fuzz-seed.ppm
 # Files that declare far more than they hold, refused by the readers' limits.
+seed fuzz_jpeg_blocks $d/hostile/*.jpg
 seed fuzz_jpeg $d/hostile/*.jpg
 seed fuzz_gif $d/hostile/*.gif
 seed fuzz_tiff $d/hostile/*.tif

@@ -146,6 +146,12 @@ void TMarkWindow::BuildMenu()
         AddItem(QStringLiteral("BlendIn"), QKeySequence(Qt::ALT | Qt::Key_Left), true, &TMarkWindow::MakeLessOpaque);
     SwitchItem =
         AddItem(QStringLiteral("Switch"), QKeySequence(Qt::Key_Backspace), false, &TMarkWindow::SwitchToMainWindow);
+    // What the items with terse captions do, in words, for the Keys window.
+    ShrinkItem->setStatusTip(QStringLiteral("shrink the mark"));
+    GrowItem->setStatusTip(QStringLiteral("grow the mark"));
+    MoreOpaqueItem->setStatusTip(QStringLiteral("make the mark more opaque"));
+    LessOpaqueItem->setStatusTip(QStringLiteral("make the mark more transparent"));
+    SwitchItem->setStatusTip(QStringLiteral("back to the main window"));
 }
 
 QString TMarkWindow::DefaultMarkFile() const

@@ -47,7 +47,7 @@ fi
 picture_budget_pixels=$((64 << 20))
 extension_of() {
   case "$1" in
-    fuzz_bmp) echo bmp ;; fuzz_gif) echo gif ;; fuzz_icon) echo ico ;; fuzz_jpeg) echo jpg ;;
+    fuzz_bmp) echo bmp ;; fuzz_gif) echo gif ;; fuzz_icon) echo ico ;; fuzz_jpeg | fuzz_jpeg_blocks) echo jpg ;;
     fuzz_jpeg2000) echo jp2 ;; fuzz_metafile) echo emf ;; fuzz_netpbm) echo ppm ;; fuzz_pcx) echo pcx ;;
     fuzz_png) echo png ;; fuzz_psd) echo psd ;; fuzz_sgi) echo sgi ;; fuzz_targa) echo tga ;;
     fuzz_tiff) echo tif ;;

@@ -7,6 +7,7 @@ bool THuffmanTable::Build(const unsigned char (&bits)[17], const unsigned char (
     int count = 0;
     std::uint32_t code = 0;
     maxCode_.fill(-1);
+    codeLength_.fill(0);
     for (int length = 1; length <= 16; ++length) {
         const int ofLength = bits[length];
         if (count + ofLength > 256)
@@ -15,6 +16,12 @@ bool THuffmanTable::Build(const unsigned char (&bits)[17], const unsigned char (
         for (int i = 0; i < ofLength; ++i, ++count, ++code) {
             const int symbol = symbols[count];
             if (dc && symbol > 15)
+                return false;
+            // A symbol with two codes has no one code to write it with, and
+            // the shorter code would be missing from the lookup, where the
+            // search of DecodeLong does not expect it (libjpeg's coder
+            // refuses such a table too).
+            if (codeLength_[static_cast<std::size_t>(symbol)] != 0)
                 return false;
             values_[static_cast<std::size_t>(count)] = static_cast<std::uint8_t>(symbol);
             code_[static_cast<std::size_t>(symbol)] = static_cast<std::uint16_t>(code);
@@ -29,6 +36,7 @@ bool THuffmanTable::Build(const unsigned char (&bits)[17], const unsigned char (
         code <<= 1;
     }
     maxCode_[17] = 0x7FFFFFFF; // ends the search of DecodeLong
+    count_ = count;
 
     fast_.fill(0);
     step_.fill(0);
@@ -56,8 +64,12 @@ THuffmanTable::Decoded THuffmanTable::DecodeLong(std::uint32_t next16) const
 {
     for (int length = kLookupBits + 1; length <= 16; ++length) {
         const auto code = static_cast<std::int32_t>(next16 >> (16 - length));
-        if (code <= maxCode_[static_cast<std::size_t>(length)])
-            return {values_[static_cast<std::size_t>(code + valueOffset_[static_cast<std::size_t>(length)])], length};
+        if (code <= maxCode_[static_cast<std::size_t>(length)]) {
+            const std::int32_t index = code + valueOffset_[static_cast<std::size_t>(length)];
+            if (index < 0 || index >= count_)
+                return {}; // no code of this table, whatever the data says
+            return {values_[static_cast<std::size_t>(index)], length};
+        }
     }
     return {};
 }

@@ -17,8 +17,9 @@ class THuffmanTable {
 public:
     // The table from the counts of codes of each length (bits[1] to
     // bits[16]) and the symbols in code order, as a DHT segment and libjpeg's
-    // JHUFF_TBL hold them; false for a table that is not a prefix code, or
-    // whose DC symbols are no magnitude categories.
+    // JHUFF_TBL hold them; false for a table that is not a prefix code,
+    // that has a symbol twice, or whose DC symbols are no magnitude
+    // categories.
     [[nodiscard]] bool Build(const unsigned char (&bits)[17], const unsigned char (&symbols)[256], bool dc);
 
     // The symbol whose code begins the 16 bits given (most significant bit
@@ -59,6 +60,7 @@ private:
     std::array<std::uint8_t, 256> values_{};
     std::array<std::uint16_t, 256> code_{};
     std::array<std::uint8_t, 256> codeLength_{};
+    std::int32_t count_ = 0; // symbols in the table
 };
 
 // The number of bits of a coefficient's (or a DC difference's) magnitude:

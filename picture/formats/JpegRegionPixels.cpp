@@ -3,7 +3,9 @@
 #include "JpegHandles.h"
 #include "picture/model/PixelMemory.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -73,8 +75,24 @@ bool ReadPixels(TJpegReading& reading, const QByteArray& file, QImage& image)
     return true;
 }
 
+// Whether every quantisation table the components use can code: the forward
+// transform divides by each step, so a zero step (a damaged table, which
+// decodes since decoding multiplies) would stop the program.
+[[nodiscard]] bool EveryStepCodes(const jpeg_decompress_struct& source)
+{
+    for (int ci = 0; ci < source.num_components; ++ci) {
+        const int table = source.comp_info[ci].quant_tbl_no;
+        const JQUANT_TBL* steps = table >= 0 && table < NUM_QUANT_TBLS ? source.quant_tbl_ptrs[table] : nullptr;
+        if (!steps || std::find(std::begin(steps->quantval), std::end(steps->quantval), 0) != std::end(steps->quantval))
+            return false;
+    }
+    return true;
+}
+
 bool WritePixels(jpeg_decompress_struct& source, TJpegWriting& writing, const QImage& pixels, QByteArray& out)
 {
+    if (!EveryStepCodes(source))
+        return false;
     if (setjmp(writing.errors.jump))
         return false;
     jpeg_compress_struct& cinfo = writing.cinfo;

@@ -125,6 +125,11 @@ bool TJpegScan::Lay(const jpeg_decompress_struct& header, const TJpegGrid& grid,
     interleaved_ = header.comps_in_scan > 1;
     for (int slot = 0; slot < header.comps_in_scan; ++slot) {
         const jpeg_component_info* component = header.cur_comp_info[slot];
+        // The scan header's table numbers are as the file has them: libjpeg
+        // checks them only when it decodes.
+        const auto known = [](int table) { return table >= 0 && table < NUM_HUFF_TBLS; };
+        if (!component || !known(component->dc_tbl_no) || !known(component->ac_tbl_no))
+            return false;
         const JHUFF_TBL* dc = header.dc_huff_tbl_ptrs[component->dc_tbl_no];
         const JHUFF_TBL* ac = header.ac_huff_tbl_ptrs[component->ac_tbl_no];
         if (!dc || !ac)

@@ -78,11 +78,19 @@ bool DropFiles(QWidget& window, const QStringList& names, Qt::DropActions action
 #include "common/TestSupport.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 QByteArray RunServing(const QString& program, const QStringList& arguments, const QByteArray& input)
 {
+    // The output goes to a file, not a pipe: a clipboard owner in this process
+    // writes the whole picture before it reads anything again, and a program
+    // that it feeds could not then pass on its output through a full pipe.
+    QTemporaryDir dir;
+    const QString outputFile = dir.filePath(QStringLiteral("output"));
     QProcess process;
+    process.setStandardOutputFile(outputFile);
     process.start(program, arguments);
     if (!process.waitForStarted(5000)) {
         ADD_FAILURE() << program.toStdString() << " did not start";
@@ -94,5 +102,6 @@ QByteArray RunServing(const QString& program, const QStringList& arguments, cons
     const bool ended = WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
     EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
         << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-    return process.readAllStandardOutput();
+    QFile output(outputFile);
+    return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
 }

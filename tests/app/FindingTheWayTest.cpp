@@ -91,12 +91,15 @@ TEST_F(FindingTheWay, F1ShowsEveryKeyOfBothWindowsTheHiddenOnesToo)
         rows << QStringLiteral("%1 | %2 | %3")
                     .arg(keys->Table()->item(i, 0)->text(), keys->Table()->item(i, 1)->text(),
                          keys->Table()->item(i, 2)->text());
-    for (const char* row : {"Down | Inflate | Main window", "Backspace | Switch | Main window",
+    for (const char* row : {"Down | Inflate: zoom in by one percentage point | Main window",
+                            "Backspace | Switch: to the mark window; inside the view, the arrow keys to the mark | "
+                            "Main window",
                             "Ctrl+O | Open... | Main window", "F1 | Keys | Main window",
                             "Page Down / Page Up | Next / previous picture of the list | Main window",
-                            "Alt+Up | ZoomIN | Mark window", "Alt+Down | ZoomOut | Mark window",
-                            "Alt+Right | BlendOut | Mark window", "Backspace | Switch | Mark window",
-                            "Esc | Close | Mark window"})
+                            "Alt+Up | ZoomIN: grow the mark | Mark window",
+                            "Alt+Down | ZoomOut: shrink the mark | Mark window",
+                            "Alt+Right | BlendOut: make the mark more opaque | Mark window",
+                            "Backspace | Switch: back to the main window | Mark window", "Esc | Close | Mark window"})
         EXPECT_TRUE(rows.contains(QString::fromLatin1(row))) << row << "\n" << rows.join(u'\n').toStdString();
 
     // It stays open beside the windows, and F1 in the mark window brings it up too.

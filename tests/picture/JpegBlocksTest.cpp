@@ -6,6 +6,7 @@
 // tables, progression, coding and restart interval. Both ways of writing
 // the coded data (copied around the change, or coded anew from the
 // coefficients) give the same blocks.
+#include "JpegPatching.h"
 #include "common/JpegFiles.h"
 #include "common/TestSupport.h"
 
@@ -222,5 +223,12 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"a file cut short", [] { return CameraLikeJpeg(k420).left(2000); }, true,
                     TJpegBlocksRefusal::Unreadable},
         RefusalCase{"a PNG", [] { return FileBytes(TestData(QStringLiteral("photo/upright.png"))); }, true,
+                    TJpegBlocksRefusal::Unreadable},
+        // Coding the changed blocks divides by every step of their tables.
+        RefusalCase{"a quantisation table with a zero step",
+                    [] { return WithZeroQuantisationStep(CameraLikeJpeg(k420)); }, true,
+                    TJpegBlocksRefusal::Unreadable},
+        RefusalCase{"a scan header naming a Huffman table beyond the four",
+                    [] { return WithScanTableBeyondTheFour(CameraLikeJpeg(k420)); }, true,
                     TJpegBlocksRefusal::Unreadable}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return "Case" + std::to_string(info.index); });

@@ -30,3 +30,32 @@ inline QByteArray WithComments(QByteArray data, int count)
         data.insert(2, comment);
     return data;
 }
+
+// The file with one step of its first quantisation table (an AC step of an
+// 8-bit table) made zero: a damaged table that decodes but cannot code.
+inline QByteArray WithZeroQuantisationStep(QByteArray data)
+{
+    for (qsizetype i = 2; i + 5 + 64 < data.size(); ++i)
+        if (static_cast<uchar>(data[i]) == 0xFF && static_cast<uchar>(data[i + 1]) == 0xDB) {
+            if ((static_cast<uchar>(data[i + 4]) >> 4) != 0)
+                break; // a 16-bit table
+            data[i + 5 + 5] = 0;
+            return data;
+        }
+    ADD_FAILURE() << "no 8-bit quantisation table";
+    return data;
+}
+
+// The file with its scan header naming, for its last component, a Huffman
+// table number beyond the four a JPEG has.
+inline QByteArray WithScanTableBeyondTheFour(QByteArray data)
+{
+    for (qsizetype i = 2; i + 4 < data.size(); ++i)
+        if (static_cast<uchar>(data[i]) == 0xFF && static_cast<uchar>(data[i + 1]) == 0xDA) {
+            const int components = static_cast<uchar>(data[i + 4]);
+            data[i + 5 + 2 * components - 1] = 0x0A; // DC table 0, AC table 10
+            return data;
+        }
+    ADD_FAILURE() << "no scan header";
+    return data;
+}

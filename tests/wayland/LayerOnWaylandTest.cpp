@@ -237,7 +237,7 @@ TEST_F(LayerOnWayland, TheClipboardBothWays)
     QBuffer buffer(&other);
     buffer.open(QIODevice::WriteOnly);
     SolidImage(321, 123, QColor(10, 200, 30)).save(&buffer, "PNG");
-    (void)RunOnWayland(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("image/png")}, other);
+    (void)RunServing(QStringLiteral("wl-copy"), {QStringLiteral("--type"), QStringLiteral("image/png")}, other);
     // wl-copy takes the keyboard for a moment to set the clipboard: a click
     // gives it back to the window.
     WestonClick(MainWindow(), QPointF(MainWindow().width() - 5, MainWindow().height() - 5), 1);
@@ -249,7 +249,7 @@ TEST_F(LayerOnWayland, TheClipboardBothWays)
     EXPECT_EQ(Picture().pixelColor(100, 50), QColor(10, 200, 30));
 
     WestonKeys(QStringLiteral("ctrl+c"));
-    const QByteArray png = RunOnWayland(QStringLiteral("wl-paste"), {QStringLiteral("--type"), QStringLiteral("image/png")});
+    const QByteArray png = RunServing(QStringLiteral("wl-paste"), {QStringLiteral("--type"), QStringLiteral("image/png")});
     const QImage copied = QImage::fromData(png).convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(copied, Picture().convertToFormat(QImage::Format_RGB32)) << "Copy image reaches other programs";
     // Qt's Wayland clipboard keeps what it offers to the end of the process

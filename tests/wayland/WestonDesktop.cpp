@@ -115,26 +115,3 @@ QImage WestonScreenshot()
     return QImage(dir.filePath(shots.first())).convertToFormat(QImage::Format_RGB32);
 }
 
-QByteArray RunOnWayland(const QString& program, const QStringList& arguments, const QByteArray& input)
-{
-    // The output goes to a file, not a pipe: a clipboard owner in this process
-    // writes the whole picture before it reads anything again, and a program
-    // that it feeds could not then pass on its output through a full pipe.
-    QTemporaryDir dir;
-    const QString outputFile = dir.filePath(QStringLiteral("output"));
-    QProcess process;
-    process.setStandardOutputFile(outputFile);
-    process.start(program, arguments);
-    if (!process.waitForStarted(5000)) {
-        ADD_FAILURE() << program.toStdString() << " did not start";
-        return {};
-    }
-    if (!input.isEmpty())
-        process.write(input);
-    process.closeWriteChannel();
-    const bool ended = WaitUntil([&] { return process.state() == QProcess::NotRunning; }, 10000);
-    EXPECT_TRUE(ended && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        << program.toStdString() << " failed: " << process.readAllStandardError().toStdString();
-    QFile output(outputFile);
-    return output.open(QIODevice::ReadOnly) ? output.readAll() : QByteArray();
-}

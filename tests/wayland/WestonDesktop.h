@@ -29,7 +29,3 @@ void WestonDrag(const QWidget& widget, QPointF from, QPointF to);
 void WestonPointTo(const QWidget& widget, QPointF at);
 // What the compositor shows, from weston-screenshooter, in device pixels.
 [[nodiscard]] QImage WestonScreenshot();
-// Runs a tool of this Wayland session (wl-copy, wl-paste) to its end while
-// the event loop serves the clipboard; returns its standard output.
-[[nodiscard]] QByteArray RunOnWayland(const QString& program, const QStringList& arguments,
-                                      const QByteArray& input = {});
