@@ -75,8 +75,7 @@ namespace {
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
     text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
                 .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)));
-    if (!job.keepPhotoData)
-        text += QStringLiteral(" --strip-metadata");
+    text += PublishOptions(job.publish);
     return text;
 }
 } // namespace
@@ -89,7 +88,7 @@ void TMainWindow::ApplyMarkToAllFiles()
         return;
     const TBitmap& bitmap = View->Picture().Bitmap();
     TMarkJob job{markWindow_->MarkForComposing(), PlacementOf(onPicture->mark, QSize(bitmap.Width(), bitmap.Height())),
-                 KeepPhotoDataItem->isChecked()};
+                 PublishSettingsForCopies()};
 
     const TBusyScope busy(busy_, TBusyWith::MarkingFiles);
     // The windows refuse input while the files are marked, and show it.

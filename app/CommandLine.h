@@ -4,6 +4,7 @@
 // file list; with --mark a batch that marks them without any window.
 
 #include "compose/Placement.h"
+#include "compose/PublishSettings.h"
 
 #include <QRgb>
 #include <QString>
@@ -39,7 +40,9 @@ struct TMarkOptions {
     TKeyChoice key = TKeyChoice::Auto;
     QRgb keyColour = 0;
     bool softKey = false;
-    bool stripMetadata = false;
+    // Where the copies go, their names, size, format, coding and metadata
+    // (--strip-metadata is --metadata none).
+    TPublishSettings publish;
     bool again = false; // mark what was marked before too: copies, and the files they came from
     bool reencode = false; // JPEG copies decoded and encoded whole, not in the photo's own blocks
     int jobs = 0; // pictures in flight at once; 0: one per core
@@ -59,6 +62,11 @@ struct TCommandLine {
 // The options that place a mark as the placement does, for a script:
 // "--anchor bottom-right --margin 3.1,2.8 --size 25 --opacity 180 --key none".
 [[nodiscard]] QString PlacementOptions(const TPlacement& placement, int opacity, const QString& key);
+
+// The options that publish copies as the settings do, each after a space,
+// where they differ from the command line's defaults; the metadata policy
+// always: " --out web --long-side 2048 --format jpg --metadata web".
+[[nodiscard]] QString PublishOptions(const TPublishSettings& settings);
 
 // The text --help prints.
 [[nodiscard]] QString UsageText();

@@ -13,6 +13,7 @@
 #include "gui/CommandDispatch.h"
 #include "compose/FullSizeMarks.h"
 #include "compose/MarkPlacement.h"
+#include "compose/PublishSettings.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
 #include "undo/UndoStore.h"
@@ -215,6 +216,9 @@ private:
     // What a saved copy carries of the picture's metadata: all of it, or with
     // "Keep photo data" off only the colour profile.
     [[nodiscard]] TPhotoMetadata MetadataForCopies() const;
+    // The settings by which "Save" and "Apply mark to all files" publish
+    // their copies.
+    [[nodiscard]] TPublishSettings PublishSettingsForCopies() const;
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();

@@ -11,6 +11,9 @@
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 
+#include "picture/raster/Resample.h"
+
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -21,23 +24,21 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
 
 // The copy of a JPEG in its own blocks; nothing when the photo does not
 // allow it, and then why.
-[[nodiscard]] std::optional<TMarkedCopy> MarkedInBlocks(const QByteArray& bytes, const TMarkJob& job,
-                                                        const TNumberedNames& names, const TMarkRecord& record,
-                                                        QString& whyInFull)
+[[nodiscard]] std::optional<TMarkedCopy> MarkedInBlocks(const QByteArray& bytes, const TPhotoMetadata& photo,
+                                                        const TMarkJob& job, const TNumberedNames& names,
+                                                        const TMarkRecord& record, QString& whyInFull)
 {
     const std::optional<TJpegFrame> frame = JpegFrameOf(bytes);
     if (!frame) {
         whyInFull = WhyInFull(TJpegBlocksRefusal::Unreadable);
         return std::nullopt;
     }
-    const TPhotoMetadata photo = ReadPhotoMetadata(bytes);
     const QSize upright = UprightSize(frame->size, photo.Orientation());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), upright);
     if (PartOnPicture(target, upright.width(), upright.height()).IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy =
-        WriteJpegCopyInBlocks(bytes, job.keepPhotoData ? photo : photo.ProfileOnly(), {{job.mark, target, target}},
-                              names, record);
+    const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy = WriteJpegCopyInBlocks(
+        bytes, photo.Kept(job.publish.metadata), {{job.mark, target, target}}, names, record);
     if (const auto* refusal = std::get_if<TJpegBlocksRefusal>(&copy)) {
         whyInFull = WhyInFull(*refusal);
         return std::nullopt;
@@ -46,6 +47,28 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
     return TMarkedCopy{written.name, TCopyCoding::InBlocks,
                        static_cast<double>(written.blocksCoded) / static_cast<double>(std::max<std::int64_t>(1, written.blocksInPicture)),
                        {}};
+}
+
+// The composed picture at the size the settings ask, resized once, after
+// the mark was laid at full size.
+[[nodiscard]] QImage AtPublishedSize(QImage composed, const TPublishSettings& settings)
+{
+    const QSize size = PublishedSize(settings, composed.size());
+    if (size == composed.size())
+        return composed;
+    const bool resamplable = composed.format() == QImage::Format_BGR888 || composed.depth() == 32;
+    if (!resamplable)
+        composed = composed.convertToFormat(composed.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return KernelResampled(composed, size.width(), size.height(), TResampleFilter::Lanczos3);
+}
+
+// Makes the settings' folder, and the subfolder below it, where they are missing.
+void MakeFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder))
+        throw EPictureError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
 }
 } // namespace
 
@@ -60,46 +83,66 @@ QString MarkedCopyExtension(const QString& fileName)
 
 bool HasMarkedCopyBeside(const QString& fileName)
 {
-    const QString name = QFileInfo(fileName).fileName();
-    const TNumberedNames copies = NumberedNamesBeside(fileName, MarkedCopyExtension(fileName));
-    for (qint64 n = copies.first;; ++n) {
-        const QString copy = NumberedName(copies.stem, n, copies.ext);
+    return HasMarkedCopyAmong(NumberedNamesBeside(fileName, MarkedCopyExtension(fileName)),
+                              QFileInfo(fileName).fileName());
+}
+
+bool HasMarkedCopyAmong(const TNumberedNames& names, const QString& source)
+{
+    for (qint64 n = names.first;; ++n) {
+        const QString copy = SeriesName(names, n);
         if (!NameTaken(copy))
             return false;
         const std::optional<TMarkRecord> record = MarkRecordOfFile(copy);
-        if (record && record->source == name)
+        if (record && record->source == source)
             return true;
     }
 }
 
-std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJob& job)
+std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJob& job, const QString& subfolder)
 {
-    // Whether it has a copy is known before the file is read.
-    if (!job.markAgain && HasMarkedCopyBeside(fileName))
-        return std::nullopt;
+    const TPublishSettings& publish = job.publish;
+    const TMarkRecord record{QFileInfo(fileName).fileName()};
+    // Where names do not hang on the photo's date, whether it has a copy is
+    // known before the file is read.
+    const bool dated = PatternUses(publish.namePattern, u"{date}");
+    std::optional<TNumberedNames> names;
+    if (!dated) {
+        names = PublishedNames(publish, fileName, subfolder, {});
+        if (!job.markAgain && HasMarkedCopyAmong(*names, record.source))
+            return std::nullopt;
+    }
     const QByteArray bytes = ReadWholeFile(fileName);
     if (!job.markAgain && MarkRecordOf(bytes))
         return std::nullopt;
-    const TNumberedNames names = NumberedNamesBeside(fileName, MarkedCopyExtension(fileName));
-    const TMarkRecord record{QFileInfo(fileName).fileName()};
+    const TPhotoMetadata photo = ReadPhotoMetadata(bytes);
+    if (dated) {
+        names = PublishedNames(publish, fileName, subfolder, photo.DateTaken());
+        if (!job.markAgain && HasMarkedCopyAmong(*names, record.source))
+            return std::nullopt;
+    }
+    if (!publish.folder.isEmpty())
+        MakeFolder(PublishedFolder(publish, fileName, subfolder));
 
     QString whyInFull;
-    if (JpegToJpeg(fileName, names.ext)) {
+    if (MayKeepJpegBlocks(publish, fileName)) {
         if (job.reencode) {
             whyInFull = QStringLiteral("as asked");
-        } else if (const std::optional<TMarkedCopy> copy = MarkedInBlocks(bytes, job, names, record, whyInFull)) {
+        } else if (const std::optional<TMarkedCopy> copy =
+                       MarkedInBlocks(bytes, photo, job, *names, record, whyInFull)) {
             return copy;
         }
     }
-    TPhoto photo = LoadPhoto(fileName, bytes);
-    TBitmap& bitmap = *photo.bitmap;
+    TPhoto loaded = LoadPhoto(fileName, bytes);
+    TBitmap& bitmap = *loaded.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
     if (PartOnPicture(target, size.width(), size.height()).IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    bitmap.SetImage(ComposedPicture(bitmap.Image(), job.mark, target));
-    const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();
-    return TMarkedCopy{SavePhotoCopy(bitmap, metadata, names, record), TCopyCoding::InFull, 1, whyInFull};
+    bitmap.SetImage(AtPublishedSize(ComposedPicture(bitmap.Image(), job.mark, target), publish));
+    return TMarkedCopy{SavePhotoCopy(bitmap, loaded.metadata.Kept(publish.metadata), *names, record,
+                                     EncoderSettingsOf(publish)),
+                       TCopyCoding::InFull, 1, whyInFull};
 }
 
 std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job)
