@@ -1,5 +1,6 @@
 #include "CommandLine.h"
 
+#include "PublishPresets.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/model/SizeLimits.h"
 
@@ -30,6 +31,9 @@ enum class TOption : std::uint8_t {
     Quality,
     Subsampling,
     Metadata,
+    Preset,
+    SavePreset,
+    ListPresets,
     SoftKey,
     StripMetadata,
     Again,
@@ -53,6 +57,8 @@ constexpr TOptionName kOptions[] = {
     {"--short-side", TOption::ShortSide, true}, {"--scale", TOption::Scale, true},
     {"--format", TOption::Format, true},   {"--quality", TOption::Quality, true},
     {"--subsampling", TOption::Subsampling, true}, {"--metadata", TOption::Metadata, true},
+    {"--preset", TOption::Preset, true},   {"--save-preset", TOption::SavePreset, true},
+    {"--list-presets", TOption::ListPresets, false},
     {"--soft-key", TOption::SoftKey, false},
     {"--strip-metadata", TOption::StripMetadata, false}, {"--again", TOption::Again, false},
     {"--reencode", TOption::Reencode, false},
@@ -213,6 +219,9 @@ constexpr TOptionName kOptions[] = {
             return {};
         }
         return bad("all, web, credits or none");
+    case TOption::Preset:
+    case TOption::SavePreset:
+    case TOption::ListPresets:
     case TOption::SoftKey:
     case TOption::StripMetadata:
     case TOption::Again:
@@ -224,6 +233,14 @@ constexpr TOptionName kOptions[] = {
 }
 } // namespace
 
+QString TakeOption(const QString& name, const QString& value, TMarkOptions& options)
+{
+    const TOptionName* option = FindOption(name);
+    if (!option || !option->takesValue || option->option == TOption::Preset || option->option == TOption::SavePreset)
+        return QStringLiteral("unknown option %1").arg(name);
+    return TakeValue(option->option, name, value, options);
+}
+
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     TCommandLine line;
@@ -231,6 +248,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     bool version = false;
     QStringList markOnly; // options given that only a batch takes
     QString sizeGiven;    // the option that gave the copies' size
+    bool listPresets = false;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -259,7 +277,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             (option->option == TOption::Help ? help : version) = true;
             continue;
         }
-        if (option->option != TOption::Mark)
+        if (option->option == TOption::ListPresets) {
+            listPresets = true;
+            continue;
+        }
+        if (option->option != TOption::Mark && option->option != TOption::Preset)
             markOnly << name;
         if (option->option == TOption::LongSide || option->option == TOption::ShortSide ||
             option->option == TOption::Scale) {
@@ -290,6 +312,26 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             line.error = QStringLiteral("%1 needs a value").arg(name);
             return line;
         }
+        if (option->option == TOption::Preset || option->option == TOption::SavePreset) {
+            // A preset's values are taken where it stands: the options after
+            // it override them.
+            try {
+                if (option->option == TOption::Preset) {
+                    line.options = LoadPreset(value, line.options);
+                    line.preset = value;
+                    sizeGiven.clear(); // a size after the preset takes over from its own
+                } else if (const QString error = PresetNameError(value); !error.isEmpty()) {
+                    throw EPictureError(error);
+                } else {
+                    line.savePreset = value;
+                }
+            } catch (const EPictureError& e) {
+                line.mode = TStartMode::BadUsage;
+                line.error = QStringLiteral("%1: %2").arg(name, e.Message());
+                return line;
+            }
+            continue;
+        }
         if (QString error = TakeValue(option->option, name, value, line.options); !error.isEmpty()) {
             line.mode = TStartMode::BadUsage;
             line.error = std::move(error);
@@ -304,11 +346,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.mode = TStartMode::Version;
         return line;
     }
+    if (listPresets) {
+        line.mode = TStartMode::ListPresets;
+        return line;
+    }
     if (line.options.mark.isEmpty()) {
         if (!markOnly.isEmpty()) {
             line.mode = TStartMode::BadUsage;
             line.error = QStringLiteral("%1 needs --mark").arg(markOnly.first());
         }
+        return line;
+    }
+    if (line.inputs.isEmpty() && !line.savePreset.isEmpty()) {
+        line.mode = TStartMode::SavePreset;
         return line;
     }
     if (line.inputs.isEmpty()) {
@@ -431,6 +481,13 @@ QString UsageText()
         "  --strip-metadata     the same as --metadata none\n"
         "A JPEG copy of a JPEG at full size keeps the photo's own blocks outside the\n"
         "mark unless --quality or --subsampling asks for another coding.\n"
+        "\n"
+        "Presets (each a file NAME.json in ~/.config/Tarvik quillopix+/presets):\n"
+        "  --preset NAME        the mark, its placement and looks, and the publishing\n"
+        "                       settings of the preset; options after it override them\n"
+        "  --save-preset NAME   keep the options given as the preset NAME (without\n"
+        "                       files or folders, only that)\n"
+        "  --list-presets       the presets' names\n"
         "\n"
         "Other options:\n"
         "  --again              mark what was marked before too: the copies, and the\n"

@@ -18,6 +18,8 @@ enum class TStartMode : std::uint8_t {
     Help,     // print the usage and exit
     Version,  // print the version and exit
     Mark,     // mark the inputs without a window
+    SavePreset,  // save the options as a preset and exit
+    ListPresets, // print the presets' names and exit
     BadUsage, // print the error and exit with 2
 };
 
@@ -53,11 +55,17 @@ struct TCommandLine {
     TMarkOptions options;
     QStringList inputs; // files and folders, as given
     QString error;      // what is wrong, for BadUsage
+    QString preset;     // the preset loaded, if any
+    QString savePreset; // the name to keep the options under, if any
 };
 
 // Reads the arguments that follow the program's name. Options take their
 // value as the next argument or after "="; "--" ends the options.
 [[nodiscard]] TCommandLine ParseCommandLine(const QStringList& arguments);
+
+// Takes the value of one option that takes a value ("--anchor", "top")
+// into the options; what is wrong with it as the user reads it, or empty.
+[[nodiscard]] QString TakeOption(const QString& name, const QString& value, TMarkOptions& options);
 
 // The options that place a mark as the placement does, for a script:
 // "--anchor bottom-right --margin 3.1,2.8 --size 25 --opacity 180 --key none".

@@ -24,7 +24,7 @@ struct TNumberedNames {
     qint64 first = 1; // the number tried first; 0 is the name without a number
     // Of a pattern that places the number itself ("{name}-{n}"): the text
     // between the number and the extension; the number stands bare there.
-    std::optional<QString> afterNumber;
+    std::optional<QString> afterNumber = std::nullopt;
 };
 
 // "stem[n]ext": the one rule by which every numbered name is formed.

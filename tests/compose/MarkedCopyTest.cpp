@@ -24,7 +24,9 @@ namespace {
 {
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
-    return {{red, {}, 255}, {TAnchor::BottomRight, 0, 0, 0.25}, true};
+    TMarkJob job{{red, {}, 255}, {TAnchor::BottomRight, 0, 0, 0.25}, {}};
+    job.publish.metadata = TMetadataPolicy::All;
+    return job;
 }
 
 [[nodiscard]] bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; }
