@@ -75,7 +75,7 @@ public:
     QAction* UndoItem = nullptr;                // "UNDO"
     QAction* SaveItem = nullptr;                // "Save": numbered, beside the loaded file
     QAction* SaveAsItem = nullptr;              // "Save As..."
-    QAction* KeepPhotoDataItem = nullptr;       // "Keep photo data" (checkable, on at start)
+    QAction* PublishSettingsItem = nullptr;     // "Publish settings...": where, names, size, format, metadata
     TUndoStore UndoStore;
 
     // The file list and the picture on show (read only: drops, the page
@@ -146,7 +146,7 @@ public:
     void ChooseBackgroundColour();
     void Save();
     void SaveAs();
-    void ToggleKeepPhotoData();
+    void PublishSettings();
     void ShowOrHideMark();
     void SwitchToMarkWindow();
     void ToggleMarkInsideTheView();
@@ -213,8 +213,14 @@ private:
     // "Save" beside the loaded file: the first free numbered name shown, then
     // claimed; the user hears of another name when that one was taken.
     void SaveNumberedCopy(const QString& loadedFile);
-    // What a saved copy carries of the picture's metadata: all of it, or with
-    // "Keep photo data" off only the colour profile.
+    // The names "Save" claims a copy of the loaded file under, by the
+    // publish settings.
+    [[nodiscard]] TNumberedNames SaveCopyNamesBy(const TPublishSettings& settings, const QString& loadedFile) const;
+    // What the next copy of "Save" will be under the settings: its name,
+    // size and format, as "Publish settings..." shows it.
+    [[nodiscard]] QString NextCopyText(const TPublishSettings& settings) const;
+    // What a saved copy carries of the picture's metadata, by the publish
+    // settings' policy.
     [[nodiscard]] TPhotoMetadata MetadataForCopies() const;
     // The settings by which "Save" and "Apply mark to all files" publish
     // their copies.
@@ -233,6 +239,7 @@ private:
     TMarkModeSetting markModeSetting_;
     TFileList files_;
     TPhotoMetadata photoMetadata_;
+    TPublishSettings publishSettings_; // "Save" and the batch publish by them
     // The full-size applies on the loaded file's picture, which "Save" can
     // redo in the photo's own blocks.
     TFullSizeMarks fullSizeMarks_;

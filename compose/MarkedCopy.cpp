@@ -11,9 +11,6 @@
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
 
-#include "picture/raster/Resample.h"
-
-#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -49,27 +46,6 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
                        {}};
 }
 
-// The composed picture at the size the settings ask, resized once, after
-// the mark was laid at full size.
-[[nodiscard]] QImage AtPublishedSize(QImage composed, const TPublishSettings& settings)
-{
-    const QSize size = PublishedSize(settings, composed.size());
-    if (size == composed.size())
-        return composed;
-    const bool resamplable = composed.format() == QImage::Format_BGR888 || composed.depth() == 32;
-    if (!resamplable)
-        composed = composed.convertToFormat(composed.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    return KernelResampled(composed, size.width(), size.height(), TResampleFilter::Lanczos3);
-}
-
-// Makes the settings' folder, and the subfolder below it, where they are missing.
-void MakeFolder(const QString& folder)
-{
-    if (QFileInfo(folder).isDir())
-        return;
-    if (!QDir().mkpath(folder))
-        throw EPictureError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
-}
 } // namespace
 
 QString MarkedCopyExtension(const QString& fileName)
@@ -122,7 +98,7 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
             return std::nullopt;
     }
     if (!publish.folder.isEmpty())
-        MakeFolder(PublishedFolder(publish, fileName, subfolder));
+        MakeCopiesFolder(PublishedFolder(publish, fileName, subfolder));
 
     QString whyInFull;
     if (MayKeepJpegBlocks(publish, fileName)) {
@@ -139,7 +115,7 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
     const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
     if (PartOnPicture(target, size.width(), size.height()).IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    bitmap.SetImage(AtPublishedSize(ComposedPicture(bitmap.Image(), job.mark, target), publish));
+    bitmap.SetImage(PublishedPicture(ComposedPicture(bitmap.Image(), job.mark, target), publish));
     return TMarkedCopy{SavePhotoCopy(bitmap, loaded.metadata.Kept(publish.metadata), *names, record,
                                      EncoderSettingsOf(publish)),
                        TCopyCoding::InFull, 1, whyInFull};

@@ -5,7 +5,9 @@
 #include "picture/formats/FormatTable.h"
 #include "picture/io/saving_names.h"
 #include "picture/model/FileIO.h"
+#include "picture/model/Error.h"
 #include "picture/model/SizeLimits.h"
+#include "picture/raster/Resample.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,11 +93,35 @@ QString PublishedFolder(const TPublishSettings& settings, const QString& fileNam
 TNumberedNames PublishedNames(const TPublishSettings& settings, const QString& fileName, const QString& subfolder,
                               const QDate& taken)
 {
+    return PublishedNames(settings, fileName, subfolder, taken, PublishedExtension(settings, fileName));
+}
+
+TNumberedNames PublishedNames(const TPublishSettings& settings, const QString& fileName, const QString& subfolder,
+                              const QDate& taken, const QString& copyExt)
+{
     const QFileInfo file(fileName);
     const QString ext = ExtractFileExt(file.fileName());
     const TNameFields fields{file.fileName().left(file.fileName().size() - ext.size()), ext.mid(1), taken};
-    return NamesByPattern(settings.namePattern, PublishedFolder(settings, fileName, subfolder), fields,
-                          PublishedExtension(settings, fileName));
+    return NamesByPattern(settings.namePattern, PublishedFolder(settings, fileName, subfolder), fields, copyExt);
+}
+
+QImage PublishedPicture(QImage picture, const TPublishSettings& settings)
+{
+    const QSize size = PublishedSize(settings, picture.size());
+    if (size == picture.size())
+        return picture;
+    const bool resamplable = picture.format() == QImage::Format_BGR888 || picture.depth() == 32;
+    if (!resamplable)
+        picture = picture.convertToFormat(picture.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    return KernelResampled(picture, size.width(), size.height(), TResampleFilter::Lanczos3);
+}
+
+void MakeCopiesFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    if (!QDir().mkpath(folder))
+        throw EPictureError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
 }
 
 TEncoderSettings EncoderSettingsOf(const TPublishSettings& settings)

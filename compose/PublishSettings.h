@@ -9,6 +9,7 @@
 #include "picture/io/NamePattern.h"
 #include "picture/io/photo.h"
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 
@@ -67,6 +68,18 @@ struct TPublishSettings {
 // photo was taken, for {date}.
 [[nodiscard]] TNumberedNames PublishedNames(const TPublishSettings& settings, const QString& fileName,
                                             const QString& subfolder, const QDate& taken);
+
+// The same with the copy's extension (with its dot) given.
+[[nodiscard]] TNumberedNames PublishedNames(const TPublishSettings& settings, const QString& fileName,
+                                            const QString& subfolder, const QDate& taken, const QString& copyExt);
+
+// The picture at the size the settings ask, resized with the Lanczos-3
+// kernel (the picture itself when that is its own size).
+[[nodiscard]] QImage PublishedPicture(QImage picture, const TPublishSettings& settings);
+
+// Makes the folder, and those above it, where it is missing; throws
+// EPictureError when it cannot.
+void MakeCopiesFolder(const QString& folder);
 
 // The coding the settings ask for, with the defaults where they ask none.
 [[nodiscard]] TEncoderSettings EncoderSettingsOf(const TPublishSettings& settings);

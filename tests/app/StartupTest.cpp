@@ -63,7 +63,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
                                      "Apply mark to all files", "Show/hide mark", "Mark inside the view",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
-                                     "Save As...", "Keep photo data"}));
+                                     "Save As...", "Publish settings..."}));
     struct Shortcut {
         QAction* item;
         QKeySequence keys;
@@ -89,7 +89,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
         {MainWindow().UndoItem, Qt::CTRL | Qt::Key_Z},
         {MainWindow().SaveItem, Qt::CTRL | Qt::Key_S},
         {MainWindow().SaveAsItem, Qt::Key_S},
-        {MainWindow().KeepPhotoDataItem, QKeySequence()},
+        {MainWindow().PublishSettingsItem, QKeySequence()},
     };
     for (const Shortcut& s : shortcuts)
         EXPECT_EQ(s.item->shortcut(), s.keys) << s.item->text().toStdString();
