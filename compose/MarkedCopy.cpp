@@ -3,6 +3,8 @@
 #include "JpegMarking.h"
 #include "MarkPlacement.h"
 #include "picture/formats/FormatTable.h"
+#include "picture/formats/JpegDecode.h"
+#include "picture/raster/Resample.h"
 #include "picture/io/MarkRecord.h"
 #include "picture/io/Orientation.h"
 #include "picture/io/photo.h"
@@ -46,6 +48,44 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
                        {}};
 }
 
+// The upright size of a JPEG photo by its frame header; nothing for any
+// other file.
+[[nodiscard]] std::optional<QSize> UprightSizeOf(const QString& fileName, const QByteArray& bytes,
+                                                 const TPhotoMetadata& photo)
+{
+    if (!JpegToJpeg(fileName, QStringLiteral(".jpg")))
+        return std::nullopt;
+    const std::optional<TJpegFrame> frame = JpegFrameOf(bytes);
+    if (!frame)
+        return std::nullopt;
+    return UprightSize(frame->size, photo.Orientation());
+}
+
+// Of a JPEG whose copy is smaller: the photo decoded by libjpeg's DCT
+// scaling at the smallest of its scales (1/8 to 8/8) that still holds the
+// copy's size, and turned upright; nothing for any other file, a copy at the
+// photo's size, or a photo that cannot be decoded so.
+[[nodiscard]] std::optional<QImage> ReducedUpright(const QString& fileName, const QByteArray& bytes,
+                                                   const TPhotoMetadata& photo, QSize copy)
+{
+    if (!JpegToJpeg(fileName, QStringLiteral(".jpg")))
+        return std::nullopt;
+    const std::optional<TJpegFrame> frame = JpegFrameOf(bytes);
+    if (!frame || copy == UprightSize(frame->size, photo.Orientation()))
+        return std::nullopt;
+    constexpr long kReducedDecodeMemory = 512L << 20;
+    try {
+        ReducedJpeg reduced = ReadJpegReduced(bytes, std::max(copy.width(), copy.height()), kReducedDecodeMemory);
+        if (reduced.image.size() == frame->size)
+            return std::nullopt; // no smaller scale holds the copy
+        TBitmap upright;
+        upright.SetImage(std::move(reduced.image));
+        TurnUpright(upright, photo.Orientation());
+        return upright.Image();
+    } catch (const EPictureError&) {
+        return std::nullopt; // decoded in full, which reports what is wrong
+    }
+}
 } // namespace
 
 QString MarkedCopyExtension(const QString& fileName)
@@ -107,6 +147,27 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
         } else if (const std::optional<TMarkedCopy> copy =
                        MarkedInBlocks(bytes, photo, job, *names, record, whyInFull)) {
             return copy;
+        }
+    }
+    // A smaller copy of a JPEG starts from the photo decoded at a reduced
+    // scale: the mark is laid on it where the placement puts it, and the
+    // whole resized once to the copy's size.
+    if (publish.size != TCopySize::Full) {
+        if (const std::optional<QSize> full = UprightSizeOf(fileName, bytes, photo)) {
+            const QSize copySize = PublishedSize(publish, *full);
+            if (std::optional<QImage> reduced = ReducedUpright(fileName, bytes, photo, copySize)) {
+                const TRect target = PlacedRect(job.placement, job.mark.source.size(), reduced->size());
+                if (PartOnPicture(target, reduced->width(), reduced->height()).IsEmpty())
+                    throw EPictureError(kMarkBesideThePicture);
+                QImage composed = ComposedPicture(*reduced, job.mark, target);
+                TBitmap bitmap;
+                bitmap.SetImage(KernelResampled(composed.depth() == 32 ? composed
+                                                                       : composed.convertToFormat(QImage::Format_RGB32),
+                                                copySize.width(), copySize.height(), TResampleFilter::Lanczos3));
+                return TMarkedCopy{SavePhotoCopy(bitmap, photo.Kept(publish.metadata), *names, record,
+                                                 EncoderSettingsOf(publish)),
+                                   TCopyCoding::InFull, 1, whyInFull};
+            }
         }
     }
     TPhoto loaded = LoadPhoto(fileName, bytes);

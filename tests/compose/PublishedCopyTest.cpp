@@ -181,15 +181,16 @@ struct SizeCase {
     int side;       // of LongSide and ShortSide
     double percent; // of Share
     QSize copy;
+    bool jpeg = false; // a JPEG photo, which is decoded at a reduced scale first; else a PNG
 };
 void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.what; }
 
-// A flat grey picture of the size, as a PNG.
-[[nodiscard]] QString GreyPicture(const QTemporaryDir& dir, QSize size)
+// A flat grey picture of the size, as a PNG or a JPEG.
+[[nodiscard]] QString GreyPicture(const QTemporaryDir& dir, QSize size, bool jpeg)
 {
     QImage grey(size, QImage::Format_RGB32);
     grey.fill(qRgb(128, 128, 128));
-    const QString file = dir.filePath(QStringLiteral("grey.png"));
+    const QString file = dir.filePath(jpeg ? QStringLiteral("grey.jpg") : QStringLiteral("grey.png"));
     EXPECT_TRUE(grey.save(file));
     return file;
 }
@@ -205,7 +206,7 @@ TEST_P(SizeOfACopy, IsAskedForAndTheMarkKeepsItsShareOfTheShorterSide)
     job.publish.size = c.size;
     job.publish.sidePixels = c.side;
     job.publish.sharePercent = c.percent;
-    const std::optional<QString> copy = WriteMarkedCopy(GreyPicture(dir, c.picture), job);
+    const std::optional<QString> copy = WriteMarkedCopy(GreyPicture(dir, c.picture, c.jpeg), job);
     ASSERT_TRUE(copy);
     const QImage marked(*copy);
     ASSERT_EQ(marked.size(), c.copy);
@@ -231,7 +232,10 @@ INSTANTIATE_TEST_SUITE_P(
                     SizeCase{"portrait by its shorter side", {400, 800}, TCopySize::ShortSide, 240, 0, {240, 480}},
                     SizeCase{"a share", {800, 400}, TCopySize::Share, 0, 25, {200, 100}},
                     SizeCase{"never larger than the picture", {400, 800}, TCopySize::LongSide, 2048, 0, {400, 800}},
-                    SizeCase{"full size", {400, 800}, TCopySize::Full, 0, 0, {400, 800}}),
+                    SizeCase{"full size", {400, 800}, TCopySize::Full, 0, 0, {400, 800}},
+                    SizeCase{"a JPEG by its longer side", {800, 400}, TCopySize::LongSide, 400, 0, {400, 200}, true},
+                    SizeCase{"a JPEG by its shorter side", {400, 800}, TCopySize::ShortSide, 240, 0, {240, 480}, true},
+                    SizeCase{"a JPEG by a share", {800, 400}, TCopySize::Share, 0, 30, {240, 120}, true}),
     [](const testing::TestParamInfo<SizeCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(SizeOfACopy, OfAPhotoOnItsSideIsUprightWithItsOwnSizeInItsMetadata)
