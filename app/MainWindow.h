@@ -86,6 +86,9 @@ public:
     // The metadata of the file that CurrentFileName names, which saved copies
     // carry; none for a pasted, replaced or cleared picture.
     [[nodiscard]] const TPhotoMetadata& PhotoMetadata() const { return photoMetadata_; }
+    // The settings by which "Save" and "Apply mark to all files" publish
+    // their copies.
+    [[nodiscard]] TPublishSettings PublishSettingsForCopies() const;
     // The next file of the list, read ahead while a picture is on show.
     [[nodiscard]] const TReadAhead& ReadAhead() const { return readAhead_; }
     [[nodiscard]] TReadAhead& ReadAhead() { return readAhead_; }
@@ -222,9 +225,6 @@ private:
     // What a saved copy carries of the picture's metadata, by the publish
     // settings' policy.
     [[nodiscard]] TPhotoMetadata MetadataForCopies() const;
-    // The settings by which "Save" and "Apply mark to all files" publish
-    // their copies.
-    [[nodiscard]] TPublishSettings PublishSettingsForCopies() const;
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
     void CentreOnScreen();
