@@ -73,9 +73,9 @@ namespace {
         text += u'\n' + CopiesEachWay(inBlocks, marked - inBlocks);
     if (!failures.isEmpty())
         text += QStringLiteral("\n\nFailed:\n") + failures.join(u'\n');
-    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
-                .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)));
-    text += PublishOptions(job.publish);
+    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1%2 FILES")
+                .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)),
+                     PublishOptions(job.publish));
     return text;
 }
 } // namespace
