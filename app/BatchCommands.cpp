@@ -80,10 +80,9 @@ namespace {
         cut.sort();
         text += QStringLiteral("\n\nThe picture's edge cuts the mark in:\n") + cut.join(u'\n');
     }
-    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1 FILES")
-                .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)));
-    if (!job.keepPhotoData)
-        text += QStringLiteral(" --strip-metadata");
+    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1%2 FILES")
+                .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)),
+                     PublishOptions(job.publish));
     return text;
 }
 } // namespace
@@ -96,7 +95,7 @@ void TMainWindow::ApplyMarkToAllFiles()
         return;
     const TBitmap& bitmap = View->Picture().Bitmap();
     TMarkJob job{markWindow_->MarkForComposing(), PlacementOf(onPicture->mark, QSize(bitmap.Width(), bitmap.Height())),
-                 KeepPhotoDataItem->isChecked()};
+                 PublishSettingsForCopies()};
 
     const TBusyScope busy(busy_, TBusyWith::MarkingFiles);
     // The windows refuse input while the files are marked, and show it.

@@ -1,5 +1,11 @@
 #include "CommandLine.h"
 
+#include "PublishPresets.h"
+#include "picture/formats/FormatTable.h"
+#include "picture/model/SizeLimits.h"
+
+#include <QRegularExpression>
+
 #include <optional>
 
 #ifndef QPX_VERSION
@@ -16,6 +22,18 @@ enum class TOption : std::uint8_t {
     Opacity,
     Key,
     Jobs,
+    Out,
+    Name,
+    LongSide,
+    ShortSide,
+    Scale,
+    Format,
+    Quality,
+    Subsampling,
+    Metadata,
+    Preset,
+    SavePreset,
+    ListPresets,
     SoftKey,
     StripMetadata,
     Again,
@@ -34,7 +52,14 @@ constexpr TOptionName kOptions[] = {
     {"--mark", TOption::Mark, true},       {"--anchor", TOption::Anchor, true},
     {"--margin", TOption::Margin, true},   {"--size", TOption::Size, true},
     {"--opacity", TOption::Opacity, true}, {"--key", TOption::Key, true},
-    {"--jobs", TOption::Jobs, true},       {"--soft-key", TOption::SoftKey, false},
+    {"--jobs", TOption::Jobs, true},       {"--out", TOption::Out, true},
+    {"--name", TOption::Name, true},       {"--long-side", TOption::LongSide, true},
+    {"--short-side", TOption::ShortSide, true}, {"--scale", TOption::Scale, true},
+    {"--format", TOption::Format, true},   {"--quality", TOption::Quality, true},
+    {"--subsampling", TOption::Subsampling, true}, {"--metadata", TOption::Metadata, true},
+    {"--preset", TOption::Preset, true},   {"--save-preset", TOption::SavePreset, true},
+    {"--list-presets", TOption::ListPresets, false},
+    {"--soft-key", TOption::SoftKey, false},
     {"--strip-metadata", TOption::StripMetadata, false}, {"--again", TOption::Again, false},
     {"--reencode", TOption::Reencode, false},
     {"--help", TOption::Help, false},      {"-h", TOption::Help, false},
@@ -143,6 +168,60 @@ constexpr TOptionName kOptions[] = {
             return {};
         }
         return bad("a whole number from 1 to 256");
+    case TOption::Out:
+        if (value.isEmpty())
+            return bad("the folder the copies go into");
+        options.publish.folder = value;
+        return {};
+    case TOption::Name:
+        if (const QString error = NamePatternError(value); !error.isEmpty())
+            return QStringLiteral("%1: %2").arg(name, error);
+        options.publish.namePattern = value;
+        return {};
+    case TOption::LongSide:
+    case TOption::ShortSide:
+        if (const std::optional<int> side = Whole(value, 1, static_cast<int>(kMaxPictureSide))) {
+            options.publish.size = option == TOption::LongSide ? TCopySize::LongSide : TCopySize::ShortSide;
+            options.publish.sidePixels = *side;
+            return {};
+        }
+        return bad("a number of pixels from 1 to 65535");
+    case TOption::Scale:
+        if (const std::optional<double> p = Number(value, 0, 100); p && *p > 0) {
+            options.publish.size = TCopySize::Share;
+            options.publish.sharePercent = *p;
+            return {};
+        }
+        return bad("a percentage of the picture's size above 0, up to 100");
+    case TOption::Format:
+        if (!WritableFormatNamed(value).isEmpty()) {
+            options.publish.format = WritableFormatNamed(value);
+            return {};
+        }
+        return QStringLiteral("%1 takes a format this program writes (%2), not \"%3\"")
+            .arg(name, WritableExtensionsText(), value);
+    case TOption::Quality:
+        if (const std::optional<int> q = Whole(value, 1, 100)) {
+            options.publish.quality = *q;
+            return {};
+        }
+        return bad("a whole number from 1 to 100");
+    case TOption::Subsampling:
+        if (value == QLatin1StringView("420") || value == QLatin1StringView("444")) {
+            options.publish.subsampling =
+                value == QLatin1StringView("420") ? TChromaSubsampling::Half : TChromaSubsampling::Full;
+            return {};
+        }
+        return bad("420 or 444");
+    case TOption::Metadata:
+        if (const std::optional<TMetadataPolicy> policy = MetadataPolicyFromName(value)) {
+            options.publish.metadata = *policy;
+            return {};
+        }
+        return bad("all, web, credits or none");
+    case TOption::Preset:
+    case TOption::SavePreset:
+    case TOption::ListPresets:
     case TOption::SoftKey:
     case TOption::StripMetadata:
     case TOption::Again:
@@ -154,12 +233,22 @@ constexpr TOptionName kOptions[] = {
 }
 } // namespace
 
+QString TakeOption(const QString& name, const QString& value, TMarkOptions& options)
+{
+    const TOptionName* option = FindOption(name);
+    if (!option || !option->takesValue || option->option == TOption::Preset || option->option == TOption::SavePreset)
+        return QStringLiteral("unknown option %1").arg(name);
+    return TakeValue(option->option, name, value, options);
+}
+
 TCommandLine ParseCommandLine(const QStringList& arguments)
 {
     TCommandLine line;
     bool help = false;
     bool version = false;
     QStringList markOnly; // options given that only a batch takes
+    QString sizeGiven;    // the option that gave the copies' size
+    bool listPresets = false;
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -188,12 +277,25 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             (option->option == TOption::Help ? help : version) = true;
             continue;
         }
-        if (option->option != TOption::Mark)
+        if (option->option == TOption::ListPresets) {
+            listPresets = true;
+            continue;
+        }
+        if (option->option != TOption::Mark && option->option != TOption::Preset)
             markOnly << name;
+        if (option->option == TOption::LongSide || option->option == TOption::ShortSide ||
+            option->option == TOption::Scale) {
+            if (!sizeGiven.isEmpty() && sizeGiven != name) {
+                line.mode = TStartMode::BadUsage;
+                line.error = QStringLiteral("%1 and %2 both give the copies' size; give one").arg(sizeGiven, name);
+                return line;
+            }
+            sizeGiven = name;
+        }
         if (!option->takesValue) {
             switch (option->option) {
             case TOption::SoftKey: line.options.softKey = true; break;
-            case TOption::StripMetadata: line.options.stripMetadata = true; break;
+            case TOption::StripMetadata: line.options.publish.metadata = TMetadataPolicy::None; break;
             case TOption::Again: line.options.again = true; break;
             case TOption::Reencode: line.options.reencode = true; break;
             default: break;
@@ -210,6 +312,26 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             line.error = QStringLiteral("%1 needs a value").arg(name);
             return line;
         }
+        if (option->option == TOption::Preset || option->option == TOption::SavePreset) {
+            // A preset's values are taken where it stands: the options after
+            // it override them.
+            try {
+                if (option->option == TOption::Preset) {
+                    line.options = LoadPreset(value, line.options);
+                    line.preset = value;
+                    sizeGiven.clear(); // a size after the preset takes over from its own
+                } else if (const QString error = PresetNameError(value); !error.isEmpty()) {
+                    throw EPictureError(error);
+                } else {
+                    line.savePreset = value;
+                }
+            } catch (const EPictureError& e) {
+                line.mode = TStartMode::BadUsage;
+                line.error = QStringLiteral("%1: %2").arg(name, e.Message());
+                return line;
+            }
+            continue;
+        }
         if (QString error = TakeValue(option->option, name, value, line.options); !error.isEmpty()) {
             line.mode = TStartMode::BadUsage;
             line.error = std::move(error);
@@ -224,11 +346,19 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.mode = TStartMode::Version;
         return line;
     }
+    if (listPresets) {
+        line.mode = TStartMode::ListPresets;
+        return line;
+    }
     if (line.options.mark.isEmpty()) {
         if (!markOnly.isEmpty()) {
             line.mode = TStartMode::BadUsage;
             line.error = QStringLiteral("%1 needs --mark").arg(markOnly.first());
         }
+        return line;
+    }
+    if (line.inputs.isEmpty() && !line.savePreset.isEmpty()) {
+        line.mode = TStartMode::SavePreset;
         return line;
     }
     if (line.inputs.isEmpty()) {
@@ -250,6 +380,36 @@ QString PlacementOptions(const TPlacement& placement, int opacity, const QString
         .arg(key);
 }
 
+QString PublishOptions(const TPublishSettings& settings)
+{
+    // A value with a space or a quote is quoted as a shell reads it.
+    const auto quoted = [](const QString& value) {
+        if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral("[\\s'\"$`\\\\*?\\[\\]{}]"))))
+            return value;
+        return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+    };
+    const TPublishSettings defaults;
+    QString text;
+    if (!settings.folder.isEmpty())
+        text += QStringLiteral(" --out ") + quoted(settings.folder);
+    if (settings.namePattern != defaults.namePattern)
+        text += QStringLiteral(" --name ") + quoted(settings.namePattern);
+    switch (settings.size) {
+    case TCopySize::Full: break;
+    case TCopySize::LongSide: text += QStringLiteral(" --long-side %1").arg(settings.sidePixels); break;
+    case TCopySize::ShortSide: text += QStringLiteral(" --short-side %1").arg(settings.sidePixels); break;
+    case TCopySize::Share: text += QStringLiteral(" --scale %1").arg(settings.sharePercent); break;
+    }
+    if (!settings.format.isEmpty())
+        text += QStringLiteral(" --format ") + settings.format;
+    if (settings.quality)
+        text += QStringLiteral(" --quality %1").arg(*settings.quality);
+    if (settings.subsampling)
+        text += settings.subsampling == TChromaSubsampling::Full ? QStringLiteral(" --subsampling 444")
+                                                                : QStringLiteral(" --subsampling 420");
+    return text + QStringLiteral(" --metadata ") + MetadataPolicyName(settings.metadata);
+}
+
 QString UsageText()
 {
     return QStringLiteral(
@@ -260,9 +420,10 @@ QString UsageText()
         "files and in the folders in its file list, and says which files it left out.\n"
         "\n"
         "With --mark, every picture file given (and every picture in each folder) gets\n"
-        "the mark, at full size and upright, in a copy beside it under the first free\n"
-        "numbered name: photo.jpg gives photo[1].jpg. A JPEG, PNG or JPEG 2000 file\n"
-        "keeps its format, any other picture's copy is PNG. The original is never\n"
+        "the mark, upright, in a copy beside it (or in the folder --out names) under\n"
+        "the first free numbered name: photo.jpg gives photo[1].jpg. By default the\n"
+        "copy is full size and a JPEG, PNG or JPEG 2000 file keeps its format, any\n"
+        "other picture's copy is PNG (see Publishing). The original is never\n"
         "changed, and no file is ever written over. Every copy records in its XMP\n"
         "that it was marked and from which file; such copies, and the files they were\n"
         "made from, are passed over, so a second run over a folder marks only what is\n"
@@ -286,8 +447,49 @@ QString UsageText()
         "                       none, or this colour (default auto; a mark with its own\n"
         "                       transparency needs no key)\n"
         "  --soft-key           fade out colours near the key and clean the edges\n"
-        "  --strip-metadata     keep only the colour profile: none of the photo's EXIF,\n"
-        "                       IPTC or XMP (the copy's own record stays)\n"
+        "\n"
+        "Publishing:\n"
+        "  --out DIR            write the copies into DIR instead of beside the originals;\n"
+        "                       a folder's subfolders are marked too, into the same\n"
+        "                       subfolders below DIR (made where missing)\n"
+        "  --name PATTERN       the copies' names without extension, from {name} (the\n"
+        "                       original's), {n} (the first free number), {date} (the\n"
+        "                       day taken, 2021-06-15) and {ext} (the original's\n"
+        "                       extension); default {name}[{n}]. A name that is taken\n"
+        "                       is never written over: without {n} the next free\n"
+        "                       name[1], name[2], ... is taken\n"
+        "  --long-side PX       copies PX pixels on their longer side\n"
+        "  --short-side PX      copies PX pixels on their shorter side\n"
+        "  --scale PCT          copies PCT percent of the picture's size\n"
+        "                       (one of the three; a copy is never made larger; the mark\n"
+        "                       is laid at full size and resized with the picture, by\n"
+        "                       the Lanczos-3 kernel; default full size)\n"
+        "  --format EXT         the copies' format: jpg, png, jp2, or another the\n"
+        "                       program writes (default the original's where it is\n"
+        "                       JPEG, PNG or JPEG 2000, else PNG)\n"
+        "  --quality Q          JPEG and JPEG 2000 quality, 1 to 100 (default 90)\n"
+        "  --subsampling 420|444\n"
+        "                       JPEG colour sampling (default 420)\n"
+        "  --metadata all|web|credits|none\n"
+        "                       what the copies carry of the photo's metadata: all; web,\n"
+        "                       without location and serial numbers (no GPS, no place\n"
+        "                       names, no camera, body or lens serial numbers, no\n"
+        "                       owner's name; the default); credits, artist, copyright,\n"
+        "                       credit and rights only; none. The colour profile, the\n"
+        "                       copy's own orientation and size, and its record of\n"
+        "                       where it came from go along every time\n"
+        "  --strip-metadata     the same as --metadata none\n"
+        "A JPEG copy of a JPEG at full size keeps the photo's own blocks outside the\n"
+        "mark unless --quality or --subsampling asks for another coding.\n"
+        "\n"
+        "Presets (each a file NAME.json in ~/.config/Tarvik quillopix+/presets):\n"
+        "  --preset NAME        the mark, its placement and looks, and the publishing\n"
+        "                       settings of the preset; options after it override them\n"
+        "  --save-preset NAME   keep the options given as the preset NAME (without\n"
+        "                       files or folders, only that)\n"
+        "  --list-presets       the presets' names\n"
+        "\n"
+        "Other options:\n"
         "  --again              mark what was marked before too: the copies, and the\n"
         "                       files they were made from\n"
         "  --reencode           decode and encode JPEG copies whole; by default a JPEG's\n"

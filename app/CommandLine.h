@@ -4,6 +4,7 @@
 // file list; with --mark a batch that marks them without any window.
 
 #include "compose/Placement.h"
+#include "compose/PublishSettings.h"
 
 #include <QRgb>
 #include <QString>
@@ -17,6 +18,8 @@ enum class TStartMode : std::uint8_t {
     Help,     // print the usage and exit
     Version,  // print the version and exit
     Mark,     // mark the inputs without a window
+    SavePreset,  // save the options as a preset and exit
+    ListPresets, // print the presets' names and exit
     BadUsage, // print the error and exit with 2
 };
 
@@ -39,7 +42,9 @@ struct TMarkOptions {
     TKeyChoice key = TKeyChoice::Auto;
     QRgb keyColour = 0;
     bool softKey = false;
-    bool stripMetadata = false;
+    // Where the copies go, their names, size, format, coding and metadata
+    // (--strip-metadata is --metadata none).
+    TPublishSettings publish;
     bool again = false; // mark what was marked before too: copies, and the files they came from
     bool reencode = false; // JPEG copies decoded and encoded whole, not in the photo's own blocks
     int jobs = 0; // pictures in flight at once; 0: one per core
@@ -50,15 +55,26 @@ struct TCommandLine {
     TMarkOptions options;
     QStringList inputs; // files and folders, as given
     QString error;      // what is wrong, for BadUsage
+    QString preset;     // the preset loaded, if any
+    QString savePreset; // the name to keep the options under, if any
 };
 
 // Reads the arguments that follow the program's name. Options take their
 // value as the next argument or after "="; "--" ends the options.
 [[nodiscard]] TCommandLine ParseCommandLine(const QStringList& arguments);
 
+// Takes the value of one option that takes a value ("--anchor", "top")
+// into the options; what is wrong with it as the user reads it, or empty.
+[[nodiscard]] QString TakeOption(const QString& name, const QString& value, TMarkOptions& options);
+
 // The options that place a mark as the placement does, for a script:
 // "--anchor bottom-right --margin 3.1,2.8 --size 25 --opacity 180 --key none".
 [[nodiscard]] QString PlacementOptions(const TPlacement& placement, int opacity, const QString& key);
+
+// The options that publish copies as the settings do, each after a space,
+// where they differ from the command line's defaults; the metadata policy
+// always: " --out web --long-side 2048 --format jpg --metadata web".
+[[nodiscard]] QString PublishOptions(const TPublishSettings& settings);
 
 // The text --help prints.
 [[nodiscard]] QString UsageText();

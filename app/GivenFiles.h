@@ -8,10 +8,18 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+
+// Whether a folder given is taken with its subfolders.
+enum class TFolderScan : std::uint8_t { TopOnly, WithSubfolders };
+
 struct TGivenFiles {
     // Full names, each once, in the order given; a folder's in natural name
     // order (NaturalOrder.h).
     QStringList pictures;
+    // For each picture, the folder it lies in relative to the folder given
+    // ("trip/day1"); empty for a folder's own pictures and files named.
+    QStringList subfolders;
     // Files named that are not pictures the program reads, as given.
     QStringList notPictures;
     // Files in the folders that are not pictures the program reads (hidden
@@ -22,4 +30,7 @@ struct TGivenFiles {
 // Whether the name's extension names a kind of picture the program reads.
 [[nodiscard]] bool IsReadablePictureName(const QString& fileName);
 
-[[nodiscard]] TGivenFiles PicturesOf(const QStringList& inputs);
+// With subfolders, hidden subfolders are left alone, and so is the folder
+// leftOut (a full name) with everything below it: the copies' own folder.
+[[nodiscard]] TGivenFiles PicturesOf(const QStringList& inputs, TFolderScan scan = TFolderScan::TopOnly,
+                                     const QString& leftOut = {});

@@ -137,10 +137,8 @@ void TMainWindow::BuildMenu()
     UndoItem = AddItem(QStringLiteral("UNDO"), QKeySequence(Qt::CTRL | Qt::Key_Z), true, &TMainWindow::Undo);
     SaveItem = AddItem(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), true, &TMainWindow::Save);
     SaveAsItem = AddItem(QStringLiteral("Save As..."), QKeySequence(Qt::Key_S), true, &TMainWindow::SaveAs);
-    KeepPhotoDataItem =
-        AddItem(QStringLiteral("Keep photo data"), QKeySequence(), true, &TMainWindow::ToggleKeepPhotoData);
-    KeepPhotoDataItem->setCheckable(true);
-    KeepPhotoDataItem->setChecked(true);
+    PublishSettingsItem =
+        AddItem(QStringLiteral("Publish settings..."), QKeySequence(), true, &TMainWindow::PublishSettings);
     KeepMarksPlaceItem =
         AddItem(QStringLiteral("Keep the mark's place"), QKeySequence(), true, &TMainWindow::ToggleKeepMarksPlace);
     KeepMarksPlaceItem->setCheckable(true);

@@ -14,6 +14,7 @@
 #include "compose/FullSizeMarks.h"
 #include "compose/MarkPlacement.h"
 #include "compose/Placement.h"
+#include "compose/PublishSettings.h"
 #include "picture/io/PhotoMetadata.h"
 #include "picture/model/Rect.h"
 #include "undo/UndoStore.h"
@@ -79,7 +80,7 @@ public:
     QAction* UndoItem = nullptr;                // "UNDO"
     QAction* SaveItem = nullptr;                // "Save": numbered, beside the loaded file
     QAction* SaveAsItem = nullptr;              // "Save As..."
-    QAction* KeepPhotoDataItem = nullptr;       // "Keep photo data" (checkable, on at start)
+    QAction* PublishSettingsItem = nullptr;     // "Publish settings...": where, names, size, format, metadata
     QAction* KeepMarksPlaceItem = nullptr;      // "Keep the mark's place" (checkable, on at start)
     QAction* KeysItem = nullptr;                // "Keys": every key of both windows (F1)
     TUndoStore UndoStore;
@@ -92,6 +93,9 @@ public:
     // The metadata of the file that CurrentFileName names, which saved copies
     // carry; none for a pasted, replaced or cleared picture.
     [[nodiscard]] const TPhotoMetadata& PhotoMetadata() const { return photoMetadata_; }
+    // The settings by which "Save" and "Apply mark to all files" publish
+    // their copies.
+    [[nodiscard]] TPublishSettings PublishSettingsForCopies() const;
     // The next file of the list, read ahead while a picture is on show.
     [[nodiscard]] const TReadAhead& ReadAhead() const { return readAhead_; }
     [[nodiscard]] TReadAhead& ReadAhead() { return readAhead_; }
@@ -154,7 +158,7 @@ public:
     void ChooseBackgroundColour();
     void Save();
     void SaveAs();
-    void ToggleKeepPhotoData();
+    void PublishSettings();
     void Open();
     void OpenFolder();
     // Shows the window of every key, or brings it up when it is open.
@@ -226,8 +230,14 @@ private:
     // "Save" beside the loaded file: the first free numbered name shown, then
     // claimed; the user hears of another name when that one was taken.
     void SaveNumberedCopy(const QString& loadedFile);
-    // What a saved copy carries of the picture's metadata: all of it, or with
-    // "Keep photo data" off only the colour profile.
+    // The names "Save" claims a copy of the loaded file under, by the
+    // publish settings.
+    [[nodiscard]] TNumberedNames SaveCopyNamesBy(const TPublishSettings& settings, const QString& loadedFile) const;
+    // What the next copy of "Save" will be under the settings: its name,
+    // size and format, as "Publish settings..." shows it.
+    [[nodiscard]] QString NextCopyText(const TPublishSettings& settings) const;
+    // What a saved copy carries of the picture's metadata, by the publish
+    // settings' policy.
     [[nodiscard]] TPhotoMetadata MetadataForCopies() const;
     // Runs the handler through the dispatch unless the window is busy.
     void RunUnlessBusy(const std::function<void()>& handler);
@@ -249,6 +259,7 @@ private:
     TMarkModeSetting markModeSetting_;
     TFileList files_;
     TPhotoMetadata photoMetadata_;
+    TPublishSettings publishSettings_; // "Save" and the batch publish by them
     // The full-size applies on the loaded file's picture, which "Save" can
     // redo in the photo's own blocks.
     TFullSizeMarks fullSizeMarks_;

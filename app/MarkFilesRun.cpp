@@ -6,6 +6,8 @@
 #include "picture/io/loading_alpha.h"
 #include "picture/model/Error.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QThread>
 
 #include <csignal>
@@ -163,11 +165,22 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
                         ? TPlacement{options.anchor, options.marginPercent / 100, *options.marginDownPercent / 100,
                                      options.sizePercent / 100}
                         : PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
-    job.keepPhotoData = !options.stripMetadata;
+    job.publish = options.publish;
+    if (!job.publish.folder.isEmpty())
+        job.publish.folder = QDir::cleanPath(QFileInfo(job.publish.folder).absoluteFilePath());
     job.markAgain = options.again;
     job.reencode = options.reencode;
+    const QString& outFolder = job.publish.folder;
+    if (!outFolder.isEmpty() && QFileInfo::exists(outFolder) && !QFileInfo(outFolder).isDir()) {
+        Print(err, QStringLiteral("quillopix: --out %1 is not a folder\n").arg(outFolder));
+        return TMarkExit::BadUsage;
+    }
 
-    const TGivenFiles given = PicturesOf(inputs);
+    // Into a folder of their own, the copies keep the subfolders they came
+    // from; that folder itself is never marked.
+    const TGivenFiles given = outFolder.isEmpty()
+                                  ? PicturesOf(inputs)
+                                  : PicturesOf(inputs, TFolderScan::WithSubfolders, outFolder);
     TTally tally;
     tally.notPictures = given.passedOver;
     for (const QString& name : given.notPictures) {
@@ -186,7 +199,7 @@ TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, s
     qsizetype done = 0;
     const TBatchEnd end;
     TMarkBatch batch(
-        files, job, workers,
+        files, given.subfolders, job, workers,
         [&](const TBatchOutcome& outcome) {
             // One call at a time: the batch reports under its own lock.
             ++done;

@@ -1,8 +1,9 @@
 // "Save" and "Save As...": the picture written in the format that the name's
-// extension names, after a message box that shows the name written, with the
-// metadata of the photo it stands for; and "Keep photo data", which decides
-// how much of that metadata. "Save" writes a numbered copy beside the loaded
-// file and claims its name as the batches do: never over another file, and
+// extension names, after a message box that shows the name written, with as
+// much of the metadata of the photo it stands for as the publish settings'
+// policy keeps. "Save" writes a copy of the loaded file where the publish
+// settings say, under their name pattern, at their size and in their format
+// (by default a numbered copy beside it), and claims its name as the batches do: never over another file, and
 // under the next free number when the name shown was taken while its box was
 // open, which the user is then told.
 #include "MainWindow.h"
@@ -23,22 +24,22 @@
 namespace {
 const QString kDefaultSaveExt = QStringLiteral(".bmp");
 
-// The box before a save: the name written, then the picture's size and the
-// format it is written in.
-[[nodiscard]] QString SaveBoxText(const QString& name, const TBitmap& picture)
+// The box before a save: the name written, then the size the picture is
+// written at and the format it is written in.
+[[nodiscard]] QString SaveBoxText(const QString& name, QSize size)
 {
     const QString ext = WritableExtension(name);
     const FormatWriter* writer = ext.isEmpty() ? nullptr : WriterForExtension(QStringView(ext).mid(1));
     return QStringLiteral("%1\n%2x%3, %4")
         .arg(name)
-        .arg(picture.Width())
-        .arg(picture.Height())
+        .arg(size.width())
+        .arg(size.height())
         .arg(writer ? writer->caption : ext);
 }
 
-[[nodiscard]] QString SavedAs(const QString& name, const TBitmap& picture)
+[[nodiscard]] QString SavedAs(const QString& name, QSize size)
 {
-    return QStringLiteral("Saved as %1 (%2x%3)").arg(name).arg(picture.Width()).arg(picture.Height());
+    return QStringLiteral("Saved as %1 (%2x%3)").arg(name).arg(size.width()).arg(size.height());
 }
 
 // The folder that "Save As..." opens: the current file's folder, or none for
@@ -86,35 +87,53 @@ void TMainWindow::SaveUnder(const QString& fileName)
     const QString target = SaveTargetName(fileName, kDefaultSaveExt);
     if (target != fileName && QFileInfo::exists(target) && !AskToReplace(this, target))
         return;
-    messages_.ShowMessage(SaveBoxText(target, picture));
+    messages_.ShowMessage(SaveBoxText(target, QSize(picture.Width(), picture.Height())));
     const QString written = SavePhoto(picture, MetadataForCopies(), target, kDefaultSaveExt);
-    SayWhatHappened(SavedAs(written, picture));
+    SayWhatHappened(SavedAs(written, QSize(picture.Width(), picture.Height())));
 }
 
-TPhotoMetadata TMainWindow::MetadataForCopies() const
-{
-    return KeepPhotoDataItem->isChecked() ? photoMetadata_ : photoMetadata_.ProfileOnly();
-}
-
-// The item's check mark is the setting, and saving reads it there: the mark
-// turns with every click, also one that reaches a busy window.
-void TMainWindow::ToggleKeepPhotoData() { }
+TPhotoMetadata TMainWindow::MetadataForCopies() const { return photoMetadata_.Kept(publishSettings_.metadata); }
 
 void TMainWindow::SaveNumberedCopy(const QString& loadedFile)
 {
     const TBitmap& picture = View->Picture().Bitmap();
-    TNumberedNames names = SaveCopyNames(loadedFile, kDefaultSaveExt);
+    TNumberedNames names = SaveCopyNamesBy(publishSettings_, loadedFile);
+    if (!publishSettings_.folder.isEmpty())
+        MakeCopiesFolder(publishSettings_.folder);
     names.first = FirstFreeNumber(names);
-    const QString shown = NumberedName(names.stem, names.first, names.ext);
-    messages_.ShowMessage(SaveBoxText(shown, picture));
+    const QString shown = SeriesName(names, names.first);
+    messages_.ShowMessage(
+        SaveBoxText(shown, PublishedSize(publishSettings_, QSize(picture.Width(), picture.Height()))));
     const TMarkRecord record{QFileInfo(loadedFile).fileName()};
     const std::optional<QString> inBlocks =
-        WrittenInBlocks(fullSizeMarks_, picture.Image(), loadedFile, names, MetadataForCopies(), record);
-    const QString written = inBlocks ? *inBlocks : SavePhotoCopy(picture, MetadataForCopies(), names, record);
+        MayKeepJpegBlocks(publishSettings_, loadedFile)
+            ? WrittenInBlocks(fullSizeMarks_, picture.Image(), loadedFile, names, MetadataForCopies(), record)
+            : std::nullopt;
+    QString written;
+    QSize writtenSize(picture.Width(), picture.Height());
+    if (inBlocks) {
+        written = *inBlocks;
+    } else {
+        TBitmap published;
+        published.SetImage(PublishedPicture(picture.Image(), publishSettings_));
+        const bool resized = published.Width() != picture.Width() || published.Height() != picture.Height();
+        written = SavePhotoCopy(resized ? published : picture, MetadataForCopies(), names, record,
+                                EncoderSettingsOf(publishSettings_));
+        writtenSize = QSize(published.Width(), published.Height());
+    }
     if (written != shown)
         messages_.ShowMessage(
             QStringLiteral("%1 was taken in the meantime.\nThe picture was saved as:\n%2").arg(shown, written));
-    SayWhatHappened(SavedAs(written, picture));
+    SayWhatHappened(SavedAs(written, writtenSize));
+}
+
+TNumberedNames TMainWindow::SaveCopyNamesBy(const TPublishSettings& settings, const QString& loadedFile) const
+{
+    // Without a format of its own, "Save" writes the format the loaded
+    // file's name says, as it always did.
+    const QString ext = settings.format.isEmpty() ? SaveCopyNames(loadedFile, kDefaultSaveExt).ext
+                                                  : PublishedExtension(settings, loadedFile);
+    return PublishedNames(settings, loadedFile, {}, photoMetadata_.DateTaken(), ext);
 }
 
 void TMainWindow::Save()

@@ -2,6 +2,7 @@
 #include "GivenFiles.h"
 #include "MainWindow.h"
 #include "MarkFilesRun.h"
+#include "PublishPresets.h"
 #include "Program.h"
 #include "StartPlatform.h"
 #include "StopSignals.h"
@@ -62,7 +63,13 @@ int main(int argc, char* argv[])
     case TStartMode::BadUsage:
         std::fprintf(stderr, "quillopix: %s\nTry 'quillopix --help'.\n", line.error.toLocal8Bit().constData());
         return static_cast<int>(TMarkExit::BadUsage);
-    case TStartMode::Mark: return MarkFiles(argc, argv, line);
+    case TStartMode::ListPresets: return ListPresets(stdout);
+    case TStartMode::SavePreset: return KeepPreset(line.savePreset, line.options, stdout, stderr);
+    case TStartMode::Mark:
+        if (!line.savePreset.isEmpty())
+            if (const int status = KeepPreset(line.savePreset, line.options, stderr, stderr); status != 0)
+                return status;
+        return MarkFiles(argc, argv, line);
     case TStartMode::Window: break;
     }
 

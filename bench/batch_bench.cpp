@@ -9,6 +9,17 @@
 //           (djpeg | cjpeg), as many processes at once as ours has workers
 // Ours should give at least 3x the peer's throughput (peer / ours >= 3) and
 // take at most 1.25x the floor's time.
+// The same folder into web copies (a second benchmark, web/...): each photo
+// marked, 2048 pixels on its longer side, JPEG quality 90, into a folder of
+// its own:
+//   ours    quillopix --out web --long-side 2048 --format jpg --quality 90
+//           --metadata web --mark mark.png ... FILES
+//   peer    ImageMagick, one convert per file as users script it:
+//           convert IN mark.png -gravity southeast -geometry +120+120
+//                   -compose dissolve -define compose:args=70 -composite
+//                   -resize 2048x2048 -quality 90 OUT
+// Ours should be at least 5x as fast (peer / ours >= 5).
+// --benchmark_filter=web runs it alone.
 //
 // Build and run (Release, benchmarks only):
 //   cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release
@@ -136,32 +147,50 @@ int main(int argc, char** argv)
                 "printf '%s\\n'" + files + " | xargs -P " + std::to_string(workers) +
                     " -I{} sh -c 'djpeg \"{}\" | cjpeg -quality 90 > \"{}.floor.jpg\"'"}};
 
+    // The same folder into web copies, 2048 pixels on the longer side, in a
+    // folder of their own: the mark laid at full size, then the picture
+    // resized and written at quality 90.
+    const std::string web = folder.filePath(QStringLiteral("web")).toStdString();
+    Side oursWeb{"ours", ours.argv};
+    oursWeb.argv.insert(oursWeb.argv.begin() + 1, {"--out", web, "--long-side", "2048", "--format", "jpg",
+                                                   "--quality", "90", "--metadata", "web"});
+    Side peerWeb{"ImageMagick",
+                 {"sh", "-c",
+                  "mkdir -p '" + web + "' && for f in" + files + "; do b=${f##*/}; convert \"$f\" '" + mark +
+                      "' -gravity southeast -geometry +120+120 -compose dissolve -define compose:args=70"
+                      " -composite -resize 2048x2048 -quality 90 '" + web + "'/\"${b%.jpg}.im.jpg\" || exit 1; done"}};
+
     const QString dir = folder.path();
-    benchmark::RegisterBenchmark("batch/20x6000x4000", [&](benchmark::State& state) {
-        try {
-            for (Side* side : {&ours, &peer, &floor}) { // once unmeasured, to warm the page cache
-                (void)bench::RunProcess(side->argv);
-                RemoveCopies(dir, keep);
+    const auto removeWeb = [&] { QDir(QString::fromStdString(web)).removeRecursively(); };
+    const auto compare = [&](const std::string& name, const std::vector<Side*>& sides) {
+        benchmark::RegisterBenchmark(name.c_str(), [&, sides](benchmark::State& state) {
+            try {
+                for (Side* side : sides) { // once unmeasured, to warm the page cache
+                    (void)bench::RunProcess(side->argv);
+                    RemoveCopies(dir, keep);
+                    removeWeb();
+                }
+            } catch (const std::exception& e) {
+                state.SkipWithError(e.what());
+                return;
             }
-        } catch (const std::exception& e) {
-            state.SkipWithError(e.what());
-            return;
-        }
-        int round = 0;
-        for (auto _ : state) {
-            std::vector<Side*> order{&ours, &peer, &floor};
-            std::rotate(order.begin(), order.begin() + (round++ % 3), order.end());
-            for (Side* side : order) {
-                side->runs.push_back(bench::RunProcess(side->argv));
-                RemoveCopies(dir, keep);
+            int round = 0;
+            for (auto _ : state) {
+                std::vector<Side*> order = sides;
+                std::rotate(order.begin(), order.begin() + (round++ % static_cast<int>(order.size())), order.end());
+                for (Side* side : order) {
+                    side->runs.push_back(bench::RunProcess(side->argv));
+                    RemoveCopies(dir, keep);
+                    removeWeb();
+                }
+                state.SetIterationTime(sides.front()->runs.back().wallMs / 1e3);
             }
-            state.SetIterationTime(ours.runs.back().wallMs / 1e3);
-        }
-    })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Repetitions());
+        })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Repetitions());
+    };
+    compare("batch/20x6000x4000", {&ours, &peer, &floor});
+    compare("web/20x6000x4000-to-2048", {&oursWeb, &peerWeb});
     benchmark::RunSpecifiedBenchmarks();
 
-    if (ours.runs.empty())
-        return 1;
     const auto wall = [](const Side& s) {
         std::vector<double> v;
         for (const auto& r : s.runs)
@@ -180,16 +209,31 @@ int main(int argc, char** argv)
             v.push_back(r.peakMB);
         return Median(v);
     };
-    std::printf("\n%d files of %dx%d, q90, a 1500x600 mark with alpha; %d workers; medians of %zu runs\n", kFiles,
-                kWidth, kHeight, workers, ours.runs.size());
-    for (const Side* s : {&ours, &peer, &floor})
-        std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), wall(*s), cpu(*s),
-                    peak(*s));
-    const double throughput = wall(peer) / wall(ours);
-    const double overFloor = wall(ours) / wall(floor);
-    std::printf("throughput against ImageMagick, peer / ours: %.2f (at least 3 wanted: %s)\n", throughput,
-                throughput >= 3 ? "met" : "MISSED");
-    std::printf("time against the codec floor, ours / floor: %.2f (at most 1.25 wanted: %s)\n", overFloor,
-                overFloor <= 1.25 ? "met" : "MISSED");
+    if (!ours.runs.empty()) {
+        std::printf("\n%d files of %dx%d, q90, a 1500x600 mark with alpha; %d workers; medians of %zu runs\n",
+                    kFiles, kWidth, kHeight, workers, ours.runs.size());
+        for (const Side* s : {&ours, &peer, &floor})
+            std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), wall(*s), cpu(*s),
+                        peak(*s));
+        const double throughput = wall(peer) / wall(ours);
+        const double overFloor = wall(ours) / wall(floor);
+        std::printf("throughput against ImageMagick, peer / ours: %.2f (at least 3 wanted: %s)\n", throughput,
+                    throughput >= 3 ? "met" : "MISSED");
+        std::printf("time against the codec floor, ours / floor: %.2f (at most 1.25 wanted: %s)\n", overFloor,
+                    overFloor <= 1.25 ? "met" : "MISSED");
+    }
+    if (!oursWeb.runs.empty()) {
+        std::printf("\nthe same files into web copies of 2048 px on the longer side, q90, in a folder of their own;"
+                    " medians of %zu runs\n",
+                    oursWeb.runs.size());
+        for (const Side* s : {&oursWeb, &peerWeb})
+            std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), wall(*s), cpu(*s),
+                        peak(*s));
+        const double speed = wall(peerWeb) / wall(oursWeb);
+        std::printf("web copies against ImageMagick, peer / ours: %.2f (at least 5 wanted: %s)\n", speed,
+                    speed >= 5 ? "met" : "MISSED");
+    }
+    if (ours.runs.empty() && oursWeb.runs.empty())
+        return 1;
     return 0;
 }

@@ -6,7 +6,14 @@
 #include <new>
 
 TMarkBatch::TMarkBatch(QStringList files, TMarkJob job, int workers, FileDone fileDone, Finished finished)
-    : files_(std::move(files)), job_(std::move(job)), fileDone_(std::move(fileDone)), finished_(std::move(finished))
+    : TMarkBatch(std::move(files), {}, std::move(job), workers, std::move(fileDone), std::move(finished))
+{
+}
+
+TMarkBatch::TMarkBatch(QStringList files, QStringList subfolders, TMarkJob job, int workers, FileDone fileDone,
+                       Finished finished)
+    : files_(std::move(files)), subfolders_(std::move(subfolders)), job_(std::move(job)),
+      fileDone_(std::move(fileDone)), finished_(std::move(finished))
 {
     const auto count = static_cast<int>(std::clamp<qsizetype>(files_.size(), 1, std::max(1, workers)));
     running_ = count;
@@ -38,7 +45,7 @@ void TMarkBatch::Work()
         outcome.index = index;
         outcome.file = files_[index];
         try {
-            if (const std::optional<TMarkedCopy> copy = MakeMarkedCopy(outcome.file, job_)) {
+            if (const std::optional<TMarkedCopy> copy = MakeMarkedCopy(outcome.file, job_, index < subfolders_.size() ? subfolders_[index] : QString())) {
                 outcome.copy = copy->name;
                 outcome.coding = copy->coding;
                 outcome.shareCoded = copy->shareCoded;

@@ -47,6 +47,11 @@ public:
     // Starts marking at once on `workers` threads (at least one, at most one
     // per file).
     TMarkBatch(QStringList files, TMarkJob job, int workers, FileDone fileDone, Finished finished = {});
+    // The same, where each file's copy goes into its subfolder below the
+    // publish settings' folder: subfolders holds one relative folder for
+    // each file, in the files' order (empty for the folder itself).
+    TMarkBatch(QStringList files, QStringList subfolders, TMarkJob job, int workers, FileDone fileDone,
+               Finished finished = {});
     // Cancels and waits for the files in flight.
     ~TMarkBatch();
     TMarkBatch(const TMarkBatch&) = delete;
@@ -61,6 +66,7 @@ private:
     void Work();
 
     const QStringList files_;
+    const QStringList subfolders_; // empty, or one for each file
     const TMarkJob job_;
     const FileDone fileDone_;
     const Finished finished_;

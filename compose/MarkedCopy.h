@@ -1,13 +1,15 @@
 #pragma once
 // One file of a batch: the photo read upright with its metadata, the mark
-// laid at its placement at the photo's full size, and the copy written beside
-// the original under the first free numbered name, which it claims only when
+// laid at its placement at the photo's full size, and the copy written, by
+// the publish settings, beside the original or into their folder, under the
+// first free name of its series, which it claims only when
 // the whole copy is written (see picture/io/saving_claim.h). The original is
 // never written, and neither is any other file. Widget-free and safe on
 // worker threads, and beside other programs writing into the same folder.
 
 #include "Compositor.h"
 #include "Placement.h"
+#include "PublishSettings.h"
 
 #include <QString>
 
@@ -17,7 +19,9 @@
 struct TMarkJob {
     TMarkSettings mark;
     TPlacement placement;
-    bool keepPhotoData = true; // false: the copy carries only the colour profile
+    // Where the copy goes, under which name, at what size, in which format
+    // and with how much of the photo's metadata.
+    TPublishSettings publish;
     // Whether files marked before are marked again: the copies that this
     // program marked (by the record in their XMP), and the files that have
     // such a copy beside them. Else they are passed over.
@@ -52,6 +56,9 @@ struct TMarkedCopy {
 // among its numbered names ("name[1].ext", "name[2].ext", ... while they are
 // taken), by the copies' records.
 [[nodiscard]] bool HasMarkedCopyBeside(const QString& fileName);
+// The same among the names of a series, from its first while they are
+// taken, for the file named source (without its folder).
+[[nodiscard]] bool HasMarkedCopyAmong(const TNumberedNames& names, const QString& source);
 
 // Marks the file and writes the copy, "name[1].ext" or the first free
 // number after it, and says what it wrote: a JPEG that becomes a JPEG in
@@ -61,6 +68,11 @@ struct TMarkedCopy {
 // it) and the job does not mark such files again. Throws EPictureError with the reason when the file cannot be read,
 // when the placement puts the mark beside the picture, or when the copy
 // cannot be written; nothing of a copy is left behind then.
-std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJob& job);
+// The copy goes where the job's publish settings say: beside the file, or
+// into their folder with subfolder (relative) below it, which is made when
+// it is missing; at the size they ask, resized after marking with the
+// Lanczos-3 kernel, so that the mark keeps its share of the shorter side.
+std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJob& job,
+                                          const QString& subfolder = {});
 // The same, the name written alone.
 std::optional<QString> WriteMarkedCopy(const QString& fileName, const TMarkJob& job);

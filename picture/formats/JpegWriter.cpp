@@ -107,7 +107,7 @@ private:
 
 // The encoding proper. Kept free of objects with destructors, because a
 // failure leaves it by longjmp.
-bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int quality)
+bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int quality, TChromaSubsampling subsampling)
 {
     auto* errors = reinterpret_cast<JpegErrorManager*>(cinfo.err);
     if (setjmp(errors->jump))
@@ -120,6 +120,10 @@ bool Compress(jpeg_compress_struct& cinfo, const EncoderRows& pixels, int qualit
     cinfo.in_color_space = packed24 ? JCS_EXT_BGR : JCS_EXT_BGRX;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (subsampling == TChromaSubsampling::Full) {
+        cinfo.comp_info[0].h_samp_factor = 1;
+        cinfo.comp_info[0].v_samp_factor = 1;
+    }
     return true;
 }
 
@@ -157,10 +161,10 @@ public:
     Compressor& operator=(const Compressor&) = delete;
     ~Compressor() { jpeg_destroy_compress(&cinfo_); }
 
-    void Run(EncoderRows& pixels, int quality, const EmbeddedMetadata& metadata)
+    void Run(EncoderRows& pixels, int quality, TChromaSubsampling subsampling, const EmbeddedMetadata& metadata)
     {
         const std::vector<JpegMarker> markers = MetadataMarkers(metadata);
-        if (!Compress(cinfo_, pixels, quality))
+        if (!Compress(cinfo_, pixels, quality, subsampling))
             Fail();
         cinfo_.dest = &dest_.pub;
         if (!WriteRows(cinfo_, pixels, markers))
@@ -179,7 +183,13 @@ private:
 
 void WriteJpeg(const QImage& image, int quality, const EmbeddedMetadata& metadata, QIODevice& out)
 {
+    WriteJpeg(image, quality, TChromaSubsampling::Half, metadata, out);
+}
+
+void WriteJpeg(const QImage& image, int quality, TChromaSubsampling subsampling, const EmbeddedMetadata& metadata,
+               QIODevice& out)
+{
     EncoderRows pixels(image);
     auto compressor = std::make_unique<Compressor>(out);
-    compressor->Run(pixels, quality, metadata);
+    compressor->Run(pixels, quality, subsampling, metadata);
 }

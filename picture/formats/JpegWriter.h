@@ -5,6 +5,8 @@
 
 #include <QImage>
 
+#include <cstdint>
+
 class QIODevice;
 
 // Compresses the image as a baseline colour JPEG of the given quality (the
@@ -15,3 +17,13 @@ class QIODevice;
 // profile excepted, which spans several) is left out. Throws EPictureError
 // with libjpeg's message when encoding or writing fails.
 void WriteJpeg(const QImage& image, int quality, const EmbeddedMetadata& metadata, QIODevice& out);
+
+// How the colour of a JPEG is sampled against its brightness.
+enum class TChromaSubsampling : std::uint8_t {
+    Half, // 4:2:0, one colour sample to every 2x2 pixels (the encoder's default)
+    Full, // 4:4:4, a colour sample to every pixel: sharper colour edges, larger files
+};
+
+// The same with the colour sampled as asked.
+void WriteJpeg(const QImage& image, int quality, TChromaSubsampling subsampling, const EmbeddedMetadata& metadata,
+               QIODevice& out);

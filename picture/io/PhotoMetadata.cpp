@@ -6,22 +6,13 @@
 // exiv2 0.27 hands its images and streams over in std::auto_ptr.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-#include <exiv2/exiv2.hpp>
+#include "PhotoMetadataContents.h"
 
 #include <algorithm>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
-
-struct TPhotoMetadata::Contents {
-    Exiv2::ExifData exif;
-    Exiv2::ByteOrder byteOrder = Exiv2::littleEndian;
-    Exiv2::IptcData iptc;
-    Exiv2::XmpData xmp;
-    QByteArray icc;
-    TOrientation orientation = TOrientation::TopLeft;
-};
 
 namespace {
 
@@ -336,15 +327,45 @@ TOrientation TPhotoMetadata::Orientation() const
     return contents_ ? contents_->orientation : TOrientation::TopLeft;
 }
 
+QDate TPhotoMetadata::DateTaken() const
+{
+    if (!contents_)
+        return {};
+    try {
+        const auto exif = contents_->exif.findKey(Exiv2::ExifKey("Exif.Photo.DateTimeOriginal"));
+        if (exif != contents_->exif.end()) {
+            const QDate day = QDate::fromString(QString::fromStdString(exif->toString()).left(10),
+                                                QStringLiteral("yyyy:MM:dd"));
+            if (day.isValid())
+                return day;
+        }
+        for (const char* key : {"Xmp.exif.DateTimeOriginal", "Xmp.photoshop.DateCreated"}) {
+            const auto xmp = contents_->xmp.findKey(Exiv2::XmpKey(key));
+            if (xmp != contents_->xmp.end()) {
+                const QDate day = QDate::fromString(QString::fromStdString(xmp->toString()).left(10), Qt::ISODate);
+                if (day.isValid())
+                    return day;
+            }
+        }
+    } catch (...) {
+        // a date exiv2 cannot give is no date
+    }
+    return {};
+}
+
 TPhotoMetadata TPhotoMetadata::ProfileOnly() const
 {
-    if (!contents_ || contents_->icc.isEmpty())
+    // The orientation stays: it says how the file's pixels stand, which a
+    // copy in the photo's own blocks needs whatever else it leaves out.
+    if (!contents_)
         return {};
     auto profile = std::make_shared<Contents>();
     profile->icc = contents_->icc;
     profile->orientation = contents_->orientation;
     return TPhotoMetadata(std::move(profile));
 }
+
+TPhotoMetadata::TPhotoMetadata(const Contents& contents) : contents_(std::make_shared<const Contents>(contents)) {}
 
 EmbeddedMetadata TPhotoMetadata::ForCopy(int width, int height) const
 {

@@ -5,10 +5,12 @@
 // metadata that cannot be read is simply absent, and metadata that cannot be
 // prepared is left out of the copy. Neither ever stops a load or a save.
 
+#include "MetadataPolicy.h"
 #include "Orientation.h"
 #include "picture/formats/EmbeddedMetadata.h"
 
 #include <QByteArray>
+#include <QDate>
 #include <memory>
 
 class TPhotoMetadata {
@@ -23,8 +25,26 @@ public:
     // tiff:Orientation; upright when neither does.
     [[nodiscard]] TOrientation Orientation() const;
 
-    // The same file's colour profile alone: no EXIF, IPTC or XMP.
+    // The day the photo was taken: EXIF's DateTimeOriginal, else XMP's;
+    // invalid when neither says.
+    [[nodiscard]] QDate DateTaken() const;
+
+    // The same file's colour profile alone: no EXIF, IPTC or XMP. The
+    // orientation of the file's pixels is still known.
     [[nodiscard]] TPhotoMetadata ProfileOnly() const;
+    // What the policy lets a copy carry of it (the orientation of the
+    // file's pixels is still known under every policy):
+    // - All: everything;
+    // - WithoutLocation: no GPS directory, no location in IPTC or XMP (city,
+    //   state, country, the places shown and taken, XMP's GPS), no camera,
+    //   body or lens serial number, no owner's name, and no maker note
+    //   (where cameras keep their serial numbers);
+    // - CreditsOnly: EXIF's artist and copyright, IPTC's by-line, credit,
+    //   source and copyright notice, XMP's creator, rights, credit and
+    //   rights management, and the profile;
+    // - None: the profile alone.
+    // Metadata that cannot be sorted is left out whole, the profile kept.
+    [[nodiscard]] TPhotoMetadata Kept(TMetadataPolicy policy) const;
 
     // The blocks for a copy of the photo that stands upright and is width x
     // height pixels. EXIF says orientation 1 and the copy's pixel
@@ -49,6 +69,7 @@ public:
 
 private:
     explicit TPhotoMetadata(std::shared_ptr<const Contents> contents);
+    explicit TPhotoMetadata(const Contents& contents);
     friend TPhotoMetadata ReadPhotoMetadata(const QByteArray& fileBytes);
 
     // Shared, never changed: copies are cheap and may cross threads.

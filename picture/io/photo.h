@@ -6,6 +6,7 @@
 #include "MarkRecord.h"
 #include "PhotoMetadata.h"
 #include "saving_claim.h"
+#include "picture/formats/JpegWriter.h"
 #include "picture/model/Bitmap.h"
 
 #include <QString>
@@ -48,3 +49,15 @@ QString SavePhoto(const TGraphic& picture, const TPhotoMetadata& metadata, const
 // other metadata too. Returns the name written.
 QString SavePhotoCopy(const TGraphic& picture, const TPhotoMetadata& metadata, const TNumberedNames& names,
                       const TMarkRecord& record);
+
+// How a copy is coded where its format has a choice: the quality of JPEG
+// and JPEG 2000 (1 to 100, the IJG scale), and JPEG's colour sampling.
+struct TEncoderSettings {
+    int quality = 90;
+    TChromaSubsampling subsampling = TChromaSubsampling::Half;
+    friend bool operator==(const TEncoderSettings&, const TEncoderSettings&) = default;
+};
+
+// The same, coded as asked.
+QString SavePhotoCopy(const TGraphic& picture, const TPhotoMetadata& metadata, const TNumberedNames& names,
+                      const TMarkRecord& record, const TEncoderSettings& encoder);

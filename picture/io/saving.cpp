@@ -5,6 +5,8 @@
 #include "saving_file.h"
 #include "saving_names.h"
 #include "picture/formats/FormatTable.h"
+#include "picture/formats/Jp2Writer.h"
+#include "picture/formats/JpegWriter.h"
 #include "picture/model/Bitmap.h"
 #include "picture/model/Error.h"
 #include "picture/model/FileIO.h"
@@ -29,13 +31,30 @@ namespace {
 // a claimed numbered one. Returns the name written.
 using FilePlacing = std::function<QString(const std::function<void(QIODevice&)>& write)>;
 
+// The writer's own coding, or where the format has a choice, the one asked for.
+using Encoder = std::function<void(const TBitmap&, const EmbeddedMetadata&, QIODevice&)>;
+
+[[nodiscard]] Encoder EncoderOf(const FormatWriter& writer, const TEncoderSettings* settings)
+{
+    if (settings && writer.extension == QStringLiteral("jpg"))
+        return [encoder = *settings](const TBitmap& b, const EmbeddedMetadata& m, QIODevice& out) {
+            WriteJpeg(b.Image(), encoder.quality, encoder.subsampling, m, out);
+        };
+    if (settings && writer.extension == QStringLiteral("jp2"))
+        return [quality = settings->quality](const TBitmap& b, const EmbeddedMetadata& m, QIODevice& out) {
+            WriteJp2(b.Image(), quality, m, out);
+        };
+    return writer.write;
+}
+
 QString SaveWith(const FormatWriter& writer, const TGraphic& graphic, const TPhotoMetadata& metadata,
-                 const TMarkRecord* record, const FilePlacing& place)
+                 const TMarkRecord* record, const FilePlacing& place, const TEncoderSettings* settings = nullptr)
 {
     std::unique_ptr<TBitmap> holder;
     const TBitmap& bitmap = AsBitmap(graphic, holder);
+    const Encoder encode = EncoderOf(writer, settings);
     const auto write = [&](const EmbeddedMetadata& blocks) {
-        return place([&](QIODevice& out) { writer.write(bitmap, blocks, out); });
+        return place([&](QIODevice& out) { encode(bitmap, blocks, out); });
     };
     if (!writer.carriesMetadata)
         return write(EmbeddedMetadata{});
@@ -106,12 +125,19 @@ QString SavePhoto(const TGraphic& picture, const TPhotoMetadata& metadata, const
 QString SavePhotoCopy(const TGraphic& picture, const TPhotoMetadata& metadata, const TNumberedNames& names,
                       const TMarkRecord& record)
 {
+    return SavePhotoCopy(picture, metadata, names, record, TEncoderSettings{});
+}
+
+QString SavePhotoCopy(const TGraphic& picture, const TPhotoMetadata& metadata, const TNumberedNames& names,
+                      const TMarkRecord& record, const TEncoderSettings& encoder)
+{
     const QString ext = names.ext.toLower();
     const FormatWriter* writer = ext.size() > 1 ? WriterForExtension(QStringView(ext).mid(1)) : nullptr;
     if (!writer)
         throw EPictureError(QStringLiteral("Unknown picture file extension (%1)").arg(names.ext));
-    return SaveWith(*writer, picture, metadata, &record,
-                    [&names](const std::function<void(QIODevice&)>& write) { return WriteNumberedFile(names, write); });
+    return SaveWith(
+        *writer, picture, metadata, &record,
+        [&names](const std::function<void(QIODevice&)>& write) { return WriteNumberedFile(names, write); }, &encoder);
 }
 
 void SaveAsJpeg(const TGraphic& graphic, const QString& fileName) { SaveAs("jpg", graphic, fileName); }

@@ -195,9 +195,16 @@ QString NumberedName(const QString& stem, qint64 n, const QString& ext)
     return stem + QStringLiteral("[%1]").arg(n) + ext;
 }
 
+QString SeriesName(const TNumberedNames& names, qint64 n)
+{
+    if (names.afterNumber)
+        return names.stem + QString::number(n) + *names.afterNumber + names.ext;
+    return n == 0 ? names.stem + names.ext : NumberedName(names.stem, n, names.ext);
+}
+
 TNumberedNames NumberedNamesBeside(const QString& fileName, const QString& ext)
 {
-    return {fileName.left(fileName.size() - ExtractFileExt(fileName).size()), ext, 1};
+    return {fileName.left(fileName.size() - ExtractFileExt(fileName).size()), ext, 1, std::nullopt};
 }
 
 bool NameTaken(const QString& fileName)
@@ -209,7 +216,7 @@ bool NameTaken(const QString& fileName)
 qint64 FirstFreeNumber(const TNumberedNames& names)
 {
     qint64 n = names.first;
-    while (NameTaken(NumberedName(names.stem, n, names.ext)))
+    while (NameTaken(SeriesName(names, n)))
         ++n;
     return n;
 }
@@ -217,7 +224,7 @@ qint64 FirstFreeNumber(const TNumberedNames& names)
 QString WriteNumberedFile(const TNumberedNames& names, const std::function<void(QIODevice&)>& write,
                           TClaimMethod method)
 {
-    const QString firstName = NumberedName(names.stem, names.first, names.ext);
+    const QString firstName = SeriesName(names, names.first);
     const std::unique_ptr<TTemporaryFile> temporary =
         MakeTemporary(QFileInfo(firstName).absolutePath(), method, firstName);
     {
@@ -245,7 +252,7 @@ QString WriteNumberedFile(const TNumberedNames& names, const std::function<void(
                        : method == TClaimMethod::Copied      ? TPlacing::Copy
                                                              : TPlacing::Link;
     for (qint64 n = names.first;;) {
-        const QString name = NumberedName(names.stem, n, names.ext);
+        const QString name = SeriesName(names, n);
         const TPlaceResult tried = temporary->Place(placing, name);
         switch (tried.result) {
         case TPlaceResult::Placed: return name;

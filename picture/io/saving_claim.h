@@ -13,18 +13,27 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class QIODevice;
 
-// A series of numbered names beside a file.
+// A series of numbered names beside a file, or as a name pattern forms them.
 struct TNumberedNames {
     QString stem;     // the file's name up to its extension, folder included
     QString ext;      // the extension with its dot, as written; may be empty
-    qint64 first = 1; // the number tried first
+    qint64 first = 1; // the number tried first; 0 is the name without a number
+    // Of a pattern that places the number itself ("{name}-{n}"): the text
+    // between the number and the extension; the number stands bare there.
+    std::optional<QString> afterNumber = std::nullopt;
 };
 
 // "stem[n]ext": the one rule by which every numbered name is formed.
 [[nodiscard]] QString NumberedName(const QString& stem, qint64 n, const QString& ext);
+
+// The series' name of number n: "stem[n]ext" by the rule above, "stem" n
+// "afterNumber" "ext" where the series places the number itself, and for 0
+// of a series without a place of its own, "stem ext" with no number at all.
+[[nodiscard]] QString SeriesName(const TNumberedNames& names, qint64 n);
 
 // The numbered names of copies of fileName with the extension ext.
 [[nodiscard]] TNumberedNames NumberedNamesBeside(const QString& fileName, const QString& ext);

@@ -9,6 +9,8 @@
 #include "common/XInput.h"
 
 #include "app/BatchProgress.h"
+#include "app/PublishDialog.h"
+#include "common/ExifTool.h"
 #include "compose/MarkPlacement.h"
 #include "compose/MarkedCopy.h"
 #include "mark/MarkWindow.h"
@@ -16,6 +18,9 @@
 #include "picture/formats/PngWriter.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -431,6 +436,56 @@ TEST_F(FullSizeApply, CtrlShiftAMarksEveryFileOfTheListInCopiesAndLeavesThePictu
     EXPECT_EQ(Result(), shown);
 }
 
+// The batch publishes by the window's publish settings: into their folder,
+// at their size with the mark's share of the shorter side kept, with their
+// metadata policy; and the summary's command line says so.
+TEST_F(FullSizeApply, CtrlShiftAPublishesByThePublishSettings)
+{
+    const QString folder = dir.filePath(QStringLiteral("shoot"));
+    const QString web = dir.filePath(QStringLiteral("web copies")); // quoted on the command line
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString a = WritePictureFile(folder + QStringLiteral("/a.png"), SolidImage(600, 400, QColor(90, 110, 130)));
+    const QString b = folder + QStringLiteral("/b.jpg"); // 64 x 96 upright, with a photographer's metadata
+    ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo-private.jpg")), b));
+    ASSERT_TRUE(DropFiles(MainWindow(), {a, b}));
+    AnswerNextDialog<TPublishDialog>([&](TPublishDialog* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("Where"))->setCurrentIndex(1);
+        dialog->findChild<QLineEdit*>(QStringLiteral("Folder"))->setText(web);
+        dialog->findChild<QComboBox*>(QStringLiteral("Size"))->setCurrentIndex(1); // the longer side
+        dialog->findChild<QSpinBox*>(QStringLiteral("Side"))->setValue(300);
+        dialog->findChild<QComboBox*>(QStringLiteral("Metadata"))->setCurrentText(
+            QStringLiteral("Copyright and credits only"));
+        dialog->accept();
+    });
+    MainWindow().PublishSettingsItem->trigger();
+    UseRedBlockMark({100, 50});
+    ShowActive();
+    PlaceMark({500, 380}); // at (400, 280) of the 600 x 400 picture
+    XKey("ctrl+shift+a");
+    ASSERT_TRUE(WaitUntil([&] { return !messages->messages.isEmpty(); }, 60000)) << "no summary";
+    const QString summary = messages->messages.last();
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("Marked 2 of 2 files"))) << summary.toStdString();
+    EXPECT_TRUE(summary.contains(QStringLiteral(" --key none --out '") + web +
+                                 QStringLiteral("' --long-side 300 --metadata credits FILES")))
+        << summary.toStdString();
+
+    const QImage aCopy(web + QStringLiteral("/a[1].png"));
+    ASSERT_EQ(aCopy.size(), QSize(300, 200));
+    const QRect aMark = RedBox(aCopy);
+    EXPECT_LE(std::abs(aMark.left() - 200), 1);
+    EXPECT_LE(std::abs(aMark.top() - 140), 1);
+    EXPECT_LE(std::abs(aMark.width() - 50), 1);
+    EXPECT_LE(std::abs(aMark.height() - 25), 1);
+    const QString bCopy = web + QStringLiteral("/b[1].jpg");
+    EXPECT_EQ(UprightImage(bCopy).size(), QSize(64, 96)) << "never made larger";
+    const QJsonObject tags = ExifToolTags(bCopy);
+    EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), QStringLiteral("(c) Jane Roe"));
+    EXPECT_FALSE(tags.contains(u"IFD0:Make"));
+    EXPECT_FALSE(HasGroup(tags, QStringLiteral("GPS")));
+    EXPECT_FALSE(tags.contains(u"ExifIFD:SerialNumber"));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"a.png", "b.jpg"})) << "nothing beside the originals";
+}
+
 // Cancel in the batch's progress window: the window stays and says that the
 // files in flight are being finished, the main window shows that it takes no
 // input, and the summary comes once the batch has stopped.
@@ -523,7 +578,7 @@ TEST_F(FullSizeApply, AfterPageDownToAPortraitTheMarkKeepsItsPlaceAndShiftAGives
 
     MainWindow().ApplyMarkAtFullSize();
     ASSERT_EQ(MainWindow().UndoStore.Count(), 1);
-    TMarkJob job{Mark().MarkForComposing(), placement, true};
+    TMarkJob job{Mark().MarkForComposing(), placement, {}};
     const std::optional<QString> copy = WriteMarkedCopy(portrait, job);
     ASSERT_TRUE(copy);
     QPoint where;

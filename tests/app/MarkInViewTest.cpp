@@ -247,7 +247,7 @@ TEST_F(MarkInView, AfterPageDownToAPortraitTheLayerLiesWhereTheBatchPutsIt)
     EXPECT_EQ(RoundedRect(View().MarkLayer().OnPicture()), expected);
 
     MainWindow().ApplyMarkAtFullSize();
-    const std::optional<QString> copy = WriteMarkedCopy(portrait, TMarkJob{Mark().MarkForComposing(), placement, true});
+    const std::optional<QString> copy = WriteMarkedCopy(portrait, TMarkJob{Mark().MarkForComposing(), placement, {}});
     ASSERT_TRUE(copy);
     EXPECT_LE(WorstChannelDifference(Result(), QImage(*copy)), 2);
 }

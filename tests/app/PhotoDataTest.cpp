@@ -1,16 +1,24 @@
 // A photo dropped on the main window shows upright, and its marked copy
-// carries the photo's metadata, or only its colour profile with "Keep photo
-// data" off; a picture that no file stands behind carries none.
+// carries as much of the photo's metadata as the publish settings' policy
+// keeps, where and as they say; a picture that no file stands behind carries
+// none.
 #include "AppPictures.h"
 #include "AppTestSupport.h"
 #include "common/ExifTool.h"
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
+#include "app/PublishDialog.h"
 #include "mark/MarkWindow.h"
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QMenu>
@@ -83,6 +91,20 @@ protected:
                 sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
             }
         return sum / (3.0 * a.width() * a.height());
+    }
+
+    // Opens "Publish settings...", lets the callback fill the dialog in, and
+    // accepts it (or cancels).
+    void ChoosePublishSettings(const std::function<void(TPublishDialog*)>& fill, bool accept = true)
+    {
+        AnswerNextDialog<TPublishDialog>([fill, accept](TPublishDialog* dialog) {
+            fill(dialog);
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        MainWindow().PublishSettingsItem->trigger();
     }
 
     QTemporaryDir dir;
@@ -196,15 +218,16 @@ INSTANTIATE_TEST_SUITE_P(Changes, PhotoDataAfterApply,
                              return info.param.item == &TMainWindow::UndoItem ? "Undone" : "Turned";
                          });
 
-TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
+TEST_F(PhotoData, WithTheMetadataPolicyNoneOnlyTheProfileIsLeft)
 {
-    QAction* keep = MainWindow().KeepPhotoDataItem;
-    ASSERT_TRUE(keep);
-    EXPECT_TRUE(MainWindow().CommandMenu->actions().contains(keep)) << "the item shows in the menu";
-    ASSERT_TRUE(keep->isCheckable());
-    ASSERT_TRUE(keep->isChecked()) << "on at start";
-    keep->trigger();
-    EXPECT_FALSE(keep->isChecked());
+    ASSERT_TRUE(MainWindow().CommandMenu->actions().contains(MainWindow().PublishSettingsItem))
+        << "the item shows in the menu";
+    ChoosePublishSettings([](TPublishDialog* dialog) {
+        auto* metadata = dialog->findChild<QComboBox*>(QStringLiteral("Metadata"));
+        ASSERT_TRUE(metadata);
+        EXPECT_EQ(metadata->currentText(), QStringLiteral("Without location and serial numbers")) << "at start";
+        metadata->setCurrentText(QStringLiteral("None"));
+    });
     Key(Qt::Key_S, Qt::ControlModifier);
     ASSERT_EQ(messages->FirstLines(), QStringList{dir.filePath(QStringLiteral("photo[1].jpg"))});
 
@@ -214,6 +237,51 @@ TEST_F(PhotoData, WithKeepPhotoDataOffOnlyTheProfileIsLeft)
               FileBytes(TestData(QStringLiteral("photo/profile.icc"))));
     for (const char* group : {"IFD0", "ExifIFD", "GPS", "IFD1", "IPTC", "XMP-dc", "XMP-xmp"})
         EXPECT_FALSE(HasGroup(tags, QString::fromLatin1(group))) << group << " left in the copy";
+}
+
+TEST_F(PhotoData, SaveCopiesByThePublishSettingsThatTheDialogShowsTheNextCopyOf)
+{
+    const QString web = dir.filePath(QStringLiteral("web"));
+    ChoosePublishSettings([&](TPublishDialog* dialog) {
+        auto* next = dialog->findChild<QLabel*>(QStringLiteral("NextCopy"));
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->text(), QStringLiteral("Next copy: ") + dir.filePath(QStringLiteral("photo[1].jpg")) +
+                                    QStringLiteral(", 64 x 96, JPEG Image"));
+        dialog->findChild<QComboBox*>(QStringLiteral("Where"))->setCurrentIndex(1);
+        dialog->findChild<QLineEdit*>(QStringLiteral("Folder"))->setText(web);
+        dialog->findChild<QLineEdit*>(QStringLiteral("Names"))->setText(QStringLiteral("{date} {name}"));
+        dialog->findChild<QComboBox*>(QStringLiteral("Size"))->setCurrentIndex(1); // the longer side
+        dialog->findChild<QSpinBox*>(QStringLiteral("Side"))->setValue(48);
+        dialog->findChild<QComboBox*>(QStringLiteral("Format"))->setCurrentIndex(
+            dialog->findChild<QComboBox*>(QStringLiteral("Format"))->findData(QStringLiteral("png")));
+        dialog->findChild<QComboBox*>(QStringLiteral("Metadata"))->setCurrentText(
+            QStringLiteral("Copyright and credits only"));
+        EXPECT_EQ(next->text(), QStringLiteral("Next copy: ") + web + QStringLiteral("/2021-06-15 photo.png, 32 x 48, ") +
+                                    QStringLiteral("PNG Image"));
+    });
+    Key(Qt::Key_S, Qt::ControlModifier);
+    const QString copy = web + QStringLiteral("/2021-06-15 photo.png");
+    ASSERT_EQ(messages->messages, QStringList{copy});
+    EXPECT_EQ(QImage(copy).size(), QSize(32, 48));
+    const QJsonObject tags = ExifToolTags(copy);
+    EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), kCopyright);
+    EXPECT_FALSE(tags.contains(u"IFD0:Make"));
+    EXPECT_FALSE(HasGroup(tags, QStringLiteral("GPS")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("photo[1].jpg")))) << "nothing beside the photo";
+}
+
+TEST_F(PhotoData, APublishSettingThatCannotBeUsedIsShownAndCannotBeTaken)
+{
+    ChoosePublishSettings([](TPublishDialog* dialog) {
+        dialog->findChild<QLineEdit*>(QStringLiteral("Names"))->setText(QStringLiteral("{name}/{n}"));
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("NextCopy"))->text(),
+                  QStringLiteral("The name pattern \"{name}/{n}\" names a folder; choose the folder as the copies' "
+                                 "place."));
+        auto* buttons = dialog->findChild<QDialogButtonBox*>();
+        ASSERT_TRUE(buttons);
+        EXPECT_FALSE(buttons->button(QDialogButtonBox::Ok)->isEnabled());
+    }, false);
+    EXPECT_EQ(MainWindow().PublishSettingsForCopies(), TPublishSettings{}) << "nothing was taken";
 }
 
 // Only the picture of the loaded file carries its metadata. "Replace image"

@@ -64,7 +64,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
                                      "Mark inside the view",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
-                                     "Save As...", "Keep photo data", "Keep the mark's place", "Keys"}));
+                                     "Save As...", "Publish settings...", "Keep the mark's place", "Keys"}));
     struct Shortcut {
         QAction* item;
         QKeySequence keys;
@@ -93,7 +93,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
         {MainWindow().UndoItem, Qt::CTRL | Qt::Key_Z},
         {MainWindow().SaveItem, Qt::CTRL | Qt::Key_S},
         {MainWindow().SaveAsItem, Qt::Key_S},
-        {MainWindow().KeepPhotoDataItem, QKeySequence()},
+        {MainWindow().PublishSettingsItem, QKeySequence()},
     };
     for (const Shortcut& s : shortcuts)
         EXPECT_EQ(s.item->shortcut(), s.keys) << s.item->text().toStdString();

@@ -18,7 +18,7 @@ namespace {
 {
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
-    return {{red, {}, 255}, {TAnchor::BottomRight, 0.03, 0.03, 0.25}, true};
+    return {{red, {}, 255}, {TAnchor::BottomRight, 0.03, 0.03, 0.25}, {}};
 }
 
 // Copies of one photo in a folder, and their names.

@@ -24,7 +24,9 @@ namespace {
 {
     QImage red(20, 10, QImage::Format_RGB32);
     red.fill(qRgb(255, 0, 0));
-    return {{red, {}, 255}, {TAnchor::BottomRight, 0, 0, 0.25}, true};
+    TMarkJob job{{red, {}, 255}, {TAnchor::BottomRight, 0, 0, 0.25}, {}};
+    job.publish.metadata = TMetadataPolicy::All;
+    return job;
 }
 
 [[nodiscard]] bool Reddish(QRgb p) { return qRed(p) > 200 && qGreen(p) < 70 && qBlue(p) < 70; }
@@ -118,7 +120,7 @@ TEST(MarkedCopy, CarriesThePhotosDataOrWithoutKeepingItOnlyItsProfile)
     for (const Way way : {Way{false, 6, {96, 64}}, Way{true, 1, {64, 96}}}) {
         SCOPED_TRACE(way.reencode ? "re-encoded" : "in its blocks");
         job.reencode = way.reencode;
-        job.keepPhotoData = true;
+        job.publish.metadata = TMetadataPolicy::All;
         job.markAgain = true; // the photo has copies after the first round
         const QJsonObject kept = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
         EXPECT_EQ(kept[u"IFD0:Make"].toString(), QStringLiteral("Quillo"));
@@ -126,7 +128,7 @@ TEST(MarkedCopy, CarriesThePhotosDataOrWithoutKeepingItOnlyItsProfile)
         EXPECT_EQ(kept[u"ExifIFD:ExifImageWidth"].toInt(), way.stored.width());
         EXPECT_EQ(kept[u"ExifIFD:ExifImageHeight"].toInt(), way.stored.height());
 
-        job.keepPhotoData = false;
+        job.publish.metadata = TMetadataPolicy::None;
         const QJsonObject stripped = ExifToolTags(WriteMarkedCopy(original, job).value_or(QString()));
         ASSERT_FALSE(stripped.isEmpty());
         EXPECT_EQ(ExifToolBinary(stripped, QStringLiteral("ICC_Profile:ICC_Profile")),
@@ -174,7 +176,7 @@ TEST(MarkedCopy, OfAFileMarkedBeforeIsPassedOverUnlessMarkedAgain)
     const QString original = dir.filePath(QStringLiteral("photo.jpg"));
     ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), original));
     TMarkJob job = RedBlockInTheCorner();
-    job.keepPhotoData = false; // the record goes into every copy all the same
+    job.publish.metadata = TMetadataPolicy::None; // the record goes into every copy all the same
     const QString copy = dir.filePath(QStringLiteral("photo[1].jpg"));
     ASSERT_EQ(WriteMarkedCopy(original, job), copy);
     const QByteArray copyBytes = FileBytes(copy);

@@ -65,6 +65,22 @@ cp photo.jpg photo-grey-profile.jpg
 exiftool -q -overwrite_original '-ICC_Profile<=grey-profile.icc' photo-grey-profile.jpg
 rm grey-profile.icc
 
+# The same photo with what gives its maker and place away, beside the
+# credits: serial numbers of camera, body and lens and the owner's name in
+# EXIF and XMP, place names in IPTC and XMP, the position in XMP too.
+cp photo.jpg photo-private.jpg
+exiftool -q -overwrite_original \
+  -IFD0:CameraSerialNumber=CAM9999 -ExifIFD:SerialNumber=BODY1234 -ExifIFD:LensSerialNumber=LENS5678 \
+  -ExifIFD:OwnerName='Jane Roe' \
+  -IPTC:City=Tallinn -IPTC:Sub-location='Old Town' -IPTC:Province-State=Harju \
+  -IPTC:Country-PrimaryLocationName=Estonia -IPTC:Credit='Roe Photo' -IPTC:Source='Roe Archive' \
+  -XMP-photoshop:City=Tallinn -XMP-photoshop:Country=Estonia -XMP-photoshop:Credit='Roe Photo' \
+  -XMP-iptcCore:Location='Old Town' -XMP-iptcExt:LocationCreatedCity=Tallinn \
+  -XMP-exif:GPSLatitude=59.437 -XMP-exif:GPSLongitude=24.745 \
+  -XMP-aux:SerialNumber=BODY1234 -XMP-aux:LensSerialNumber=LENS5678 -XMP-aux:OwnerName='Jane Roe' \
+  -XMP-exifEX:SerialNumber=BODY1234 \
+  -XMP-xmpRights:Marked=True -XMP-xmpRights:WebStatement='https://roe.example/licence' photo-private.jpg
+
 # The same photo as a TIFF, whose EXIF also holds the TIFF's own storage tags.
 convert photo.jpg -strip -depth 8 -type TrueColor -compress none photo.tif
 exiftool -q -overwrite_original -tagsFromFile photo.jpg -all:all '-ICC_Profile<=profile.icc' photo.tif

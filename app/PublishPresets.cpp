@@ -1,0 +1,297 @@
+#include "PublishPresets.h"
+
+#include "Program.h"
+#include "picture/io/saving_file.h"
+#include "picture/model/FileIO.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+
+#include <cmath>
+
+namespace {
+const QString kExtension = QStringLiteral(".json");
+constexpr qint64 kLargestPreset = 1 << 20; // a preset is a few hundred bytes
+
+[[nodiscard]] QString KeyText(const TMarkOptions& options)
+{
+    switch (options.key) {
+    case TKeyChoice::Auto: return QStringLiteral("auto");
+    case TKeyChoice::None: return QStringLiteral("none");
+    case TKeyChoice::Colour:
+        return QStringLiteral("%1").arg(options.keyColour & 0xFFFFFFu & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
+    }
+    return {};
+}
+
+[[nodiscard]] QString SizeName(TCopySize size)
+{
+    switch (size) {
+    case TCopySize::Full: return QStringLiteral("full");
+    case TCopySize::LongSide: return QStringLiteral("long-side");
+    case TCopySize::ShortSide: return QStringLiteral("short-side");
+    case TCopySize::Share: return QStringLiteral("scale");
+    }
+    return {};
+}
+
+// Reads the preset's values; a value of the wrong kind is a damaged file.
+class TPresetReader {
+public:
+    TPresetReader(const QString& name) : name_(name) {}
+
+    [[noreturn]] void Damaged(const QString& why) const
+    {
+        throw EPictureError(QStringLiteral("The preset \"%1\" cannot be read: %2.").arg(name_, why));
+    }
+
+    [[nodiscard]] QJsonObject Object(const QJsonObject& in, const char* key) const
+    {
+        const QJsonValue value = in.value(QLatin1StringView(key));
+        if (value.isUndefined())
+            return {};
+        if (!value.isObject())
+            Damaged(QStringLiteral("\"%1\" is not a group of settings").arg(QLatin1StringView(key)));
+        return value.toObject();
+    }
+    void Text(const QJsonObject& in, const char* key, QString& into) const
+    {
+        const QJsonValue value = in.value(QLatin1StringView(key));
+        if (value.isUndefined())
+            return;
+        if (!value.isString())
+            Damaged(QStringLiteral("\"%1\" is not a text").arg(QLatin1StringView(key)));
+        into = value.toString();
+    }
+    void Number(const QJsonObject& in, const char* key, double lowest, double highest, double& into) const
+    {
+        const QJsonValue value = in.value(QLatin1StringView(key));
+        if (value.isUndefined())
+            return;
+        if (!value.isDouble() || !(value.toDouble() >= lowest && value.toDouble() <= highest))
+            Damaged(QStringLiteral("\"%1\" is not a number from %2 to %3")
+                        .arg(QLatin1StringView(key))
+                        .arg(lowest)
+                        .arg(highest));
+        into = value.toDouble();
+    }
+    void Whole(const QJsonObject& in, const char* key, int lowest, int highest, int& into) const
+    {
+        double number = into;
+        Number(in, key, lowest, highest, number);
+        if (number != std::floor(number))
+            Damaged(QStringLiteral("\"%1\" is not a whole number").arg(QLatin1StringView(key)));
+        into = static_cast<int>(number);
+    }
+    void Flag(const QJsonObject& in, const char* key, bool& into) const
+    {
+        const QJsonValue value = in.value(QLatin1StringView(key));
+        if (value.isUndefined())
+            return;
+        if (!value.isBool())
+            Damaged(QStringLiteral("\"%1\" is not true or false").arg(QLatin1StringView(key)));
+        into = value.toBool();
+    }
+
+private:
+    QString name_;
+};
+
+// Takes one value as the command line takes the option, or calls the file damaged.
+void TakeAsOption(const TPresetReader& reader, const QString& option, const QString& value, TMarkOptions& options)
+{
+    if (const QString error = TakeOption(option, value, options); !error.isEmpty())
+        reader.Damaged(error);
+}
+} // namespace
+
+QString PresetsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
+           QString::fromLatin1(kApplicationTitle) + QStringLiteral("/presets");
+}
+
+QString PresetNameError(const QString& name)
+{
+    if (name.isEmpty())
+        return QStringLiteral("A preset needs a name.");
+    if (name.contains(u'/') || name.startsWith(u'.'))
+        return QStringLiteral("The preset name \"%1\" may not hold \"/\" or begin with \".\".").arg(name);
+    return {};
+}
+
+QStringList PresetNames(const QString& folder)
+{
+    QStringList names;
+    for (const QString& file : QDir(folder).entryList({QStringLiteral("*") + kExtension}, QDir::Files, QDir::Name))
+        names << file.left(file.size() - kExtension.size());
+    return names;
+}
+
+QByteArray PresetFile(const TMarkOptions& options)
+{
+    QJsonObject mark{
+        {QStringLiteral("file"), options.mark.isEmpty() ? QString() : QFileInfo(options.mark).absoluteFilePath()},
+        {QStringLiteral("anchor"), AnchorName(options.anchor)},
+        {QStringLiteral("size"), options.sizePercent},
+        {QStringLiteral("opacity"), options.opacity},
+        {QStringLiteral("key"), KeyText(options)},
+        {QStringLiteral("softKey"), options.softKey},
+    };
+    if (options.marginDownPercent)
+        mark.insert(QStringLiteral("margin"), QJsonArray{options.marginPercent, *options.marginDownPercent});
+    else
+        mark.insert(QStringLiteral("margin"), options.marginPercent);
+    const TPublishSettings& p = options.publish;
+    QJsonObject publish{
+        {QStringLiteral("folder"), p.folder.isEmpty() ? QString() : QFileInfo(p.folder).absoluteFilePath()},
+        {QStringLiteral("name"), p.namePattern},
+        {QStringLiteral("size"), SizeName(p.size)},
+        {QStringLiteral("side"), p.sidePixels},
+        {QStringLiteral("scale"), p.sharePercent},
+        {QStringLiteral("format"), p.format},
+        {QStringLiteral("metadata"), MetadataPolicyName(p.metadata)},
+    };
+    if (p.quality)
+        publish.insert(QStringLiteral("quality"), *p.quality);
+    if (p.subsampling)
+        publish.insert(QStringLiteral("subsampling"),
+                       *p.subsampling == TChromaSubsampling::Full ? QStringLiteral("444") : QStringLiteral("420"));
+    const QJsonObject preset{{QStringLiteral("version"), kPresetVersion},
+                             {QStringLiteral("mark"), mark},
+                             {QStringLiteral("publish"), publish}};
+    return QJsonDocument(preset).toJson(QJsonDocument::Indented);
+}
+
+TMarkOptions OptionsOfPreset(const QByteArray& file, const QString& name, TMarkOptions over)
+{
+    const TPresetReader reader(name);
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file, &error);
+    if (error.error != QJsonParseError::NoError)
+        reader.Damaged(QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        reader.Damaged(QStringLiteral("it holds no settings"));
+    const QJsonObject preset = document.object();
+    const QJsonValue version = preset.value(QStringLiteral("version"));
+    if (!version.isDouble() || version.toDouble() < 1 || version.toDouble() != std::floor(version.toDouble()))
+        reader.Damaged(QStringLiteral("it says no version"));
+    if (version.toInt() > kPresetVersion)
+        throw EPictureError(QStringLiteral("The preset \"%1\" was written by a newer version of the program "
+                                           "(preset version %2); this one reads version %3.")
+                                .arg(name)
+                                .arg(version.toInt())
+                                .arg(kPresetVersion));
+
+    TMarkOptions options = std::move(over);
+    const QJsonObject mark = reader.Object(preset, "mark");
+    reader.Text(mark, "file", options.mark);
+    QString text;
+    if (text.clear(), reader.Text(mark, "anchor", text), !text.isEmpty())
+        TakeAsOption(reader, QStringLiteral("--anchor"), text, options);
+    const QJsonValue margin = mark.value(QStringLiteral("margin"));
+    if (margin.isArray() && margin.toArray().size() == 2 && margin.toArray()[0].isDouble() &&
+        margin.toArray()[1].isDouble()) {
+        options.marginPercent = margin.toArray()[0].toDouble();
+        options.marginDownPercent = margin.toArray()[1].toDouble();
+    } else if (margin.isDouble()) {
+        reader.Number(mark, "margin", 0, 100, options.marginPercent);
+        options.marginDownPercent.reset();
+    } else if (!margin.isUndefined()) {
+        reader.Damaged(QStringLiteral("\"margin\" is not a percentage or two"));
+    }
+    reader.Number(mark, "size", 0, 1000, options.sizePercent);
+    reader.Whole(mark, "opacity", 0, 255, options.opacity);
+    if (text.clear(), reader.Text(mark, "key", text), !text.isEmpty())
+        TakeAsOption(reader, QStringLiteral("--key"), text, options);
+    reader.Flag(mark, "softKey", options.softKey);
+
+    const QJsonObject publish = reader.Object(preset, "publish");
+    TPublishSettings& p = options.publish;
+    reader.Text(publish, "folder", p.folder);
+    if (text.clear(), reader.Text(publish, "name", text), !text.isEmpty())
+        TakeAsOption(reader, QStringLiteral("--name"), text, options);
+    text.clear();
+    reader.Text(publish, "size", text);
+    if (!text.isEmpty()) {
+        bool known = false;
+        for (const TCopySize size : {TCopySize::Full, TCopySize::LongSide, TCopySize::ShortSide, TCopySize::Share})
+            if (text == SizeName(size)) {
+                p.size = size;
+                known = true;
+            }
+        if (!known)
+            reader.Damaged(QStringLiteral("\"size\" is not full, long-side, short-side or scale"));
+    }
+    reader.Whole(publish, "side", 1, 65535, p.sidePixels);
+    reader.Number(publish, "scale", 0.001, 100, p.sharePercent);
+    if (text.clear(), reader.Text(publish, "format", text), !text.isEmpty())
+        TakeAsOption(reader, QStringLiteral("--format"), text, options);
+    else if (publish.contains(QStringLiteral("format")))
+        p.format.clear();
+    if (publish.contains(QStringLiteral("quality"))) {
+        int quality = 90;
+        reader.Whole(publish, "quality", 1, 100, quality);
+        p.quality = quality;
+    }
+    if (text.clear(), reader.Text(publish, "subsampling", text), !text.isEmpty())
+        TakeAsOption(reader, QStringLiteral("--subsampling"), text, options);
+    if (text.clear(), reader.Text(publish, "metadata", text), !text.isEmpty())
+        TakeAsOption(reader, QStringLiteral("--metadata"), text, options);
+    return options;
+}
+
+TMarkOptions LoadPreset(const QString& name, const TMarkOptions& over, const QString& folder)
+{
+    if (const QString error = PresetNameError(name); !error.isEmpty())
+        throw EPictureError(error);
+    const QString file = folder + u'/' + name + kExtension;
+    if (!QFileInfo::exists(file))
+        throw EPictureError(QStringLiteral("There is no preset \"%1\" in %2.").arg(name, folder));
+    QByteArray bytes;
+    try {
+        bytes = ReadWholeFile(file, kLargestPreset);
+    } catch (const EPictureError& e) {
+        throw EPictureError(QStringLiteral("The preset \"%1\" cannot be read: %2").arg(name, e.Message()));
+    }
+    return OptionsOfPreset(bytes, name, over);
+}
+
+void SavePreset(const QString& name, const TMarkOptions& options, const QString& folder)
+{
+    if (const QString error = PresetNameError(name); !error.isEmpty())
+        throw EPictureError(error);
+    if (!QDir().mkpath(folder))
+        throw EPictureError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
+    const QByteArray file = PresetFile(options);
+    WriteFileAtomically(folder + u'/' + name + kExtension, [&file](QIODevice& out) {
+        if (out.write(file) != file.size())
+            throw EPictureError(out.errorString());
+    });
+}
+
+int ListPresets(std::FILE* out, const QString& folder)
+{
+    for (const QString& name : PresetNames(folder))
+        std::fprintf(out, "%s\n", name.toLocal8Bit().constData());
+    return 0;
+}
+
+int KeepPreset(const QString& name, const TMarkOptions& options, std::FILE* out, std::FILE* err,
+               const QString& folder)
+{
+    try {
+        SavePreset(name, options, folder);
+    } catch (const EPictureError& e) {
+        std::fprintf(err, "quillopix: %s\n", e.Message().toLocal8Bit().constData());
+        return 1;
+    }
+    std::fprintf(out, "Saved the preset \"%s\" in %s\n", name.toLocal8Bit().constData(),
+                 QString(folder + u'/' + name + kExtension).toLocal8Bit().constData());
+    return 0;
+}
