@@ -261,7 +261,9 @@ TEST_F(PhotoData, SaveCopiesByThePublishSettingsThatTheDialogShowsTheNextCopyOf)
     });
     Key(Qt::Key_S, Qt::ControlModifier);
     const QString copy = web + QStringLiteral("/2021-06-15 photo.png");
-    ASSERT_EQ(messages->messages, QStringList{copy});
+    // The box before the save names the copy, its size and its format, as
+    // the dialog did.
+    ASSERT_EQ(messages->messages, QStringList{copy + QStringLiteral("\n32x48, PNG Image")});
     EXPECT_EQ(QImage(copy).size(), QSize(32, 48));
     const QJsonObject tags = ExifToolTags(copy);
     EXPECT_EQ(tags[u"IFD0:Copyright"].toString(), kCopyright);
