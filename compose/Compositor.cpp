@@ -1,8 +1,10 @@
 #include "Compositor.h"
 
 #include "MarkPlacement.h"
+#include "TiledMark.h"
 #include "picture/raster/ParallelBands.h"
 #include "picture/raster/Resample.h"
+#include "picture/raster/TurnResample.h"
 
 #include <QColorSpace>
 
@@ -74,11 +76,21 @@ void LayRows(ByteGrid picture, const QImage& layer, const TRect& target, const T
 
 QImage MarkLayer(const TMarkSettings& mark, int width, int height)
 {
-    if (width <= 0 || height <= 0 || mark.source.isNull())
+    if (width <= 0 || height <= 0 || (mark.source.isNull() && !IsTextMark(mark)))
         return {};
-    QImage layer = KeyedMark(mark.source, mark.key);
-    if (layer.width() != width || layer.height() != height)
-        layer = KernelResampled(layer, width, height, TResampleFilter::Mitchell);
+    const QSize size(width, height);
+    QImage layer;
+    if (IsTextMark(mark)) {
+        layer = TTextShape(mark.text).Drawn(size, mark.degrees, TurnedBounds(size, mark.degrees));
+    } else if (mark.degrees != 0) {
+        layer = TurnedResampled(KeyedMark(mark.source, mark.key), size, mark.degrees);
+    } else {
+        layer = KeyedMark(mark.source, mark.key);
+        if (layer.size() != size)
+            layer = KernelResampled(layer, width, height, TResampleFilter::Mitchell);
+    }
+    if (layer.isNull())
+        return {};
     ApplyOpacity(layer, std::clamp(mark.opacity, 0, 255));
     return layer;
 }
@@ -98,14 +110,30 @@ QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const T
     return ComposedPicture(picture, mark, target, target);
 }
 
+TRect DrawnRect(const TMarkSettings& mark, const TRect& target)
+{
+    if (mark.degrees == 0 || target.IsEmpty())
+        return target;
+    const QSize bounds = TurnedBounds(QSize(target.Width(), target.Height()), mark.degrees);
+    // The same centre, to the half pixel that an odd difference leaves.
+    const int left = target.Left + (target.Width() - bounds.width()) / 2;
+    const int top = target.Top + (target.Height() - bounds.height()) / 2;
+    return {left, top, left + bounds.width(), top + bounds.height()};
+}
+
 TLaidLayer LaidLayer(const TMarkSettings& mark, const TRect& target, const TRect& clip, QSize picture)
 {
-    const TRect laid = PartOnPicture(IntersectRect(target, clip), picture.width(), picture.height());
+    if (mark.tiling.shown)
+        return TiledLayer(mark, target, clip, picture);
+    const TRect drawn = DrawnRect(mark, target);
+    const TRect laid = PartOnPicture(IntersectRect(drawn, clip), picture.width(), picture.height());
     if (laid.IsEmpty())
         return {};
     QImage layer = MarkLayer(mark, target.Width(), target.Height());
-    if (laid != target)
-        layer = layer.copy(laid.Left - target.Left, laid.Top - target.Top, laid.Width(), laid.Height());
+    if (layer.isNull())
+        return {};
+    if (laid != drawn)
+        layer = layer.copy(laid.Left - drawn.Left, laid.Top - drawn.Top, laid.Width(), laid.Height());
     return {std::move(layer), laid};
 }
 

@@ -6,6 +6,7 @@
 // prepared is left out of the copy. Neither ever stops a load or a save.
 
 #include "Orientation.h"
+#include "PhotoFields.h"
 #include "picture/formats/EmbeddedMetadata.h"
 
 #include <QByteArray>
@@ -22,6 +23,8 @@ public:
     // The orientation tag of the file's EXIF; where EXIF gives none, XMP's
     // tiff:Orientation; upright when neither does.
     [[nodiscard]] TOrientation Orientation() const;
+    // Who made the photo, whose it is, when and with what (PhotoFields.h).
+    [[nodiscard]] TPhotoFields Fields() const;
 
     // The same file's colour profile alone: no EXIF, IPTC or XMP.
     [[nodiscard]] TPhotoMetadata ProfileOnly() const;
