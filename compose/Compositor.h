@@ -23,9 +23,9 @@ struct TMarkSettings {
     // A text mark when its text is not empty: drawn as outlines at the size
     // it is laid at, never resampled; source then holds it drawn at a size
     // of its own, for its proportions and for the windows (TextMarkSource.h).
-    TTextMark text;
+    TTextMark text{};
     double degrees = 0; // turned clockwise about its centre, -180 to 180
-    TTiling tiling;     // repeated across the whole picture when shown
+    TTiling tiling{};   // repeated across the whole picture when shown
 };
 
 // Whether the mark is a text drawn as outlines rather than a picture.
