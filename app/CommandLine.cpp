@@ -20,6 +20,14 @@ enum class TOption : std::uint8_t {
     StripMetadata,
     Again,
     Reencode,
+    Text,
+    Font,
+    Color,
+    Outline,
+    Shadow,
+    Align,
+    Tile,
+    Angle,
     Help,
     Version,
 };
@@ -37,6 +45,10 @@ constexpr TOptionName kOptions[] = {
     {"--jobs", TOption::Jobs, true},       {"--soft-key", TOption::SoftKey, false},
     {"--strip-metadata", TOption::StripMetadata, false}, {"--again", TOption::Again, false},
     {"--reencode", TOption::Reencode, false},
+    {"--text", TOption::Text, true},       {"--font", TOption::Font, true},
+    {"--color", TOption::Color, true},     {"--outline", TOption::Outline, true},
+    {"--shadow", TOption::Shadow, true},   {"--align", TOption::Align, true},
+    {"--tile", TOption::Tile, false},      {"--angle", TOption::Angle, true},
     {"--help", TOption::Help, false},      {"-h", TOption::Help, false},
     {"--version", TOption::Version, false},
 };
@@ -143,6 +155,14 @@ constexpr TOptionName kOptions[] = {
             return {};
         }
         return bad("a whole number from 1 to 256");
+    case TOption::Text: return TakeTextMarkValue(TTextMarkOption::Text, name, value, options.textMark);
+    case TOption::Font: return TakeTextMarkValue(TTextMarkOption::Font, name, value, options.textMark);
+    case TOption::Color: return TakeTextMarkValue(TTextMarkOption::Color, name, value, options.textMark);
+    case TOption::Outline: return TakeTextMarkValue(TTextMarkOption::Outline, name, value, options.textMark);
+    case TOption::Shadow: return TakeTextMarkValue(TTextMarkOption::Shadow, name, value, options.textMark);
+    case TOption::Align: return TakeTextMarkValue(TTextMarkOption::Align, name, value, options.textMark);
+    case TOption::Tile: return TakeTextMarkValue(TTextMarkOption::Tile, name, value, options.textMark);
+    case TOption::Angle: return TakeTextMarkValue(TTextMarkOption::Angle, name, value, options.textMark);
     case TOption::SoftKey:
     case TOption::StripMetadata:
     case TOption::Again:
@@ -151,6 +171,17 @@ constexpr TOptionName kOptions[] = {
     case TOption::Version: break;
     }
     return {};
+}
+
+// The anchor a tiled mark's grid runs through unless one is given: the
+// picture's centre.
+void CentreTheGridUnlessPlaced(TMarkOptions& options, const QStringList& given)
+{
+    if (!options.textMark.tiling.shown || given.contains(QStringLiteral("--anchor")) ||
+        given.contains(QStringLiteral("--margin")))
+        return;
+    options.anchor = TAnchor::Centre;
+    options.marginPercent = 0;
 }
 } // namespace
 
@@ -179,7 +210,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             line.error = QStringLiteral("unknown option %1").arg(name);
             return line;
         }
-        if (!option->takesValue && equals >= 0) {
+        if (!option->takesValue && equals >= 0 && option->option != TOption::Tile) {
             line.mode = TStartMode::BadUsage;
             line.error = QStringLiteral("%1 takes no value").arg(name);
             return line;
@@ -188,8 +219,23 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             (option->option == TOption::Help ? help : version) = true;
             continue;
         }
-        if (option->option != TOption::Mark)
+        if (option->option != TOption::Mark && option->option != TOption::Text)
             markOnly << name;
+        if (option->option == TOption::Tile) {
+            // Its spacing is optional: after "=", or as the next argument
+            // when that reads as ACROSS,DOWN.
+            QString spacing;
+            if (equals >= 0)
+                spacing = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size() && LooksLikeTileSpacing(arguments[i + 1]))
+                spacing = arguments[++i];
+            if (QString error = TakeValue(option->option, name, spacing, line.options); !error.isEmpty()) {
+                line.mode = TStartMode::BadUsage;
+                line.error = std::move(error);
+                return line;
+            }
+            continue;
+        }
         if (!option->takesValue) {
             switch (option->option) {
             case TOption::SoftKey: line.options.softKey = true; break;
@@ -224,18 +270,31 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.mode = TStartMode::Version;
         return line;
     }
-    if (line.options.mark.isEmpty()) {
+    const bool text = !line.options.textMark.text.text.isEmpty();
+    if (!line.options.mark.isEmpty() && text) {
+        line.mode = TStartMode::BadUsage;
+        line.error = QStringLiteral("--mark and --text cannot be given together: the mark is a picture or a text");
+        return line;
+    }
+    if (QString error = TextMarkChoicesError(line.options.textMark); !error.isEmpty()) {
+        line.mode = TStartMode::BadUsage;
+        line.error = std::move(error);
+        return line;
+    }
+    if (line.options.mark.isEmpty() && !text) {
         if (!markOnly.isEmpty()) {
             line.mode = TStartMode::BadUsage;
-            line.error = QStringLiteral("%1 needs --mark").arg(markOnly.first());
+            line.error = QStringLiteral("%1 needs --mark or --text").arg(markOnly.first());
         }
         return line;
     }
     if (line.inputs.isEmpty()) {
         line.mode = TStartMode::BadUsage;
-        line.error = QStringLiteral("--mark needs files or folders to mark");
+        line.error = QStringLiteral("%1 needs files or folders to mark").arg(text ? QStringLiteral("--text")
+                                                                                   : QStringLiteral("--mark"));
         return line;
     }
+    CentreTheGridUnlessPlaced(line.options, markOnly);
     line.mode = TStartMode::Mark;
     return line;
 }
@@ -255,20 +314,22 @@ QString UsageText()
     return QStringLiteral(
         "Usage: quillopix [FILE|FOLDER...]\n"
         "       quillopix --mark MARK [options] FILE|FOLDER...\n"
+        "       quillopix --text TEXT [options] FILE|FOLDER...\n"
         "\n"
-        "Without --mark, the program opens its window with every picture among the\n"
-        "files and in the folders in its file list, and says which files it left out.\n"
+        "Without --mark or --text, the program opens its window with every picture\n"
+        "among the files and in the folders in its file list, and says which files it\n"
+        "left out.\n"
         "\n"
-        "With --mark, every picture file given (and every picture in each folder) gets\n"
-        "the mark, at full size and upright, in a copy beside it under the first free\n"
-        "numbered name: photo.jpg gives photo[1].jpg. A JPEG, PNG or JPEG 2000 file\n"
-        "keeps its format, any other picture's copy is PNG. The original is never\n"
-        "changed, and no file is ever written over. Every copy records in its XMP\n"
-        "that it was marked and from which file; such copies, and the files they were\n"
-        "made from, are passed over, so a second run over a folder marks only what is\n"
-        "new. One line per file goes to standard output, original → copy; errors go\n"
-        "to standard error, and a closing line there counts what was marked, what\n"
-        "failed and what was passed over.\n"
+        "With --mark or --text, every picture file given (and every picture in each\n"
+        "folder) gets the mark, at full size and upright, in a copy beside it under\n"
+        "the first free numbered name: photo.jpg gives photo[1].jpg. A JPEG, PNG or\n"
+        "JPEG 2000 file keeps its format, any other picture's copy is PNG. The\n"
+        "original is never changed, and no file is ever written over. Every copy\n"
+        "records in its XMP that it was marked and from which file; such copies, and\n"
+        "the files they were made from, are passed over, so a second run over a\n"
+        "folder marks only what is new. One line per file goes to standard output,\n"
+        "original → copy; errors go to standard error, and a closing line there\n"
+        "counts what was marked, what failed and what was passed over.\n"
         "\n"
         "Options:\n"
         "  --mark MARK          the mark's picture file\n"
@@ -293,12 +354,14 @@ QString UsageText()
         "  --reencode           decode and encode JPEG copies whole; by default a JPEG's\n"
         "                       copy keeps the photo's own blocks outside the mark\n"
         "  --jobs N             pictures marked at once (default one per core)\n"
+        "%1"
         "  -h, --help           this text\n"
         "  --version            the program's version\n"
         "\n"
         "Exit status: 0 when every picture was marked or passed over, 1 when any\n"
         "failed or a file given is not a picture, 2 on bad usage, 130 after Ctrl+C\n"
-        "and 143 after SIGTERM (the pictures in progress are finished first).\n");
+        "and 143 after SIGTERM (the pictures in progress are finished first).\n")
+        .arg(TextMarkUsage());
 }
 
 QString VersionText()

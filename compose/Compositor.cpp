@@ -107,7 +107,8 @@ void LayMark(ByteGrid picture, const QImage& layer, const TRect& target)
 
 QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target)
 {
-    return ComposedPicture(picture, mark, target, target);
+    // Nothing of the mark left out: a turned or tiled mark reaches beyond target.
+    return ComposedPicture(picture, mark, target, {0, 0, picture.width(), picture.height()});
 }
 
 TRect DrawnRect(const TMarkSettings& mark, const TRect& target)

@@ -2,6 +2,7 @@
 
 #include "JpegMarking.h"
 #include "MarkPlacement.h"
+#include "TextMarkSource.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/io/MarkRecord.h"
 #include "picture/io/Orientation.h"
@@ -22,8 +23,8 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
 // The copy of a JPEG in its own blocks; nothing when the photo does not
 // allow it, and then why.
 [[nodiscard]] std::optional<TMarkedCopy> MarkedInBlocks(const QByteArray& bytes, const TMarkJob& job,
-                                                        const TNumberedNames& names, const TMarkRecord& record,
-                                                        QString& whyInFull)
+                                                        const TMarkSettings& mark, const TNumberedNames& names,
+                                                        const TMarkRecord& record, QString& whyInFull)
 {
     const std::optional<TJpegFrame> frame = JpegFrameOf(bytes);
     if (!frame) {
@@ -32,11 +33,11 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
     }
     const TPhotoMetadata photo = ReadPhotoMetadata(bytes);
     const QSize upright = UprightSize(frame->size, photo.Orientation());
-    const TRect target = PlacedRect(job.placement, job.mark.source.size(), upright);
+    const TRect target = PlacedRect(job.placement, mark.source.size(), upright);
     if (PartOnPicture(target, upright.width(), upright.height()).IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
     const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy =
-        WriteJpegCopyInBlocks(bytes, job.keepPhotoData ? photo : photo.ProfileOnly(), {{job.mark, target, target}},
+        WriteJpegCopyInBlocks(bytes, job.keepPhotoData ? photo : photo.ProfileOnly(), {{mark, target, {0, 0, upright.width(), upright.height()}}},
                               names, record);
     if (const auto* refusal = std::get_if<TJpegBlocksRefusal>(&copy)) {
         whyInFull = WhyInFull(*refusal);
@@ -82,22 +83,27 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
         return std::nullopt;
     const TNumberedNames names = NumberedNamesBeside(fileName, MarkedCopyExtension(fileName));
     const TMarkRecord record{QFileInfo(fileName).fileName()};
+    // A text with fields gets this picture's values.
+    const TMarkSettings mark =
+        HasFields(job.mark.text.text)
+            ? MarkForPicture(job.mark, PictureFieldsOf(fileName, ReadPhotoMetadata(bytes).Fields()))
+            : job.mark;
 
     QString whyInFull;
     if (JpegToJpeg(fileName, names.ext)) {
         if (job.reencode) {
             whyInFull = QStringLiteral("as asked");
-        } else if (const std::optional<TMarkedCopy> copy = MarkedInBlocks(bytes, job, names, record, whyInFull)) {
+        } else if (const std::optional<TMarkedCopy> copy = MarkedInBlocks(bytes, job, mark, names, record, whyInFull)) {
             return copy;
         }
     }
     TPhoto photo = LoadPhoto(fileName, bytes);
     TBitmap& bitmap = *photo.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
-    const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
+    const TRect target = PlacedRect(job.placement, mark.source.size(), size);
     if (PartOnPicture(target, size.width(), size.height()).IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    bitmap.SetImage(ComposedPicture(bitmap.Image(), job.mark, target));
+    bitmap.SetImage(ComposedPicture(bitmap.Image(), mark, target));
     const TPhotoMetadata metadata = job.keepPhotoData ? photo.metadata : photo.metadata.ProfileOnly();
     return TMarkedCopy{SavePhotoCopy(bitmap, metadata, names, record), TCopyCoding::InFull, 1, whyInFull};
 }
