@@ -109,24 +109,26 @@ TEST(TurnResample, KeepsAPictureAsItIsAtItsOwnSizeUnturned)
 
 TEST(BoxBlur, SpreadsASharpEdgeOverItsRadiusAndKeepsTheTotal)
 {
-    QImage image(60, 9, QImage::Format_ARGB32_Premultiplied);
+    // A band 20 pixels wide down a tall picture: across its middle row,
+    // the blur spreads its edges and keeps its amount.
+    QImage image(60, 60, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
-    for (int y = 0; y < 9; ++y)
+    for (int y = 0; y < 60; ++y)
         for (int x = 20; x < 40; ++x)
             image.setPixel(x, y, qRgba(0, 0, 0, 255));
     long long before = 0;
     for (int x = 0; x < 60; ++x)
-        before += qAlpha(image.pixel(x, 4));
+        before += qAlpha(image.pixel(x, 30));
     BoxBlurInPlace(image, 6);
     long long after = 0;
     int soft = 0;
     for (int x = 0; x < 60; ++x) {
-        const int a = qAlpha(image.pixel(x, 4));
+        const int a = qAlpha(image.pixel(x, 30));
         after += a;
         if (a > 5 && a < 250)
             ++soft;
     }
     EXPECT_NEAR(static_cast<double>(after), static_cast<double>(before), before * 0.03);
     EXPECT_GE(soft, 10) << "each edge spread over several pixels";
-    EXPECT_EQ(qAlpha(image.pixel(30, 4)), 255) << "the middle stays whole";
+    EXPECT_EQ(qAlpha(image.pixel(30, 30)), 255) << "the middle stays whole";
 }
