@@ -141,6 +141,12 @@ TLaidLayer LaidLayer(const TMarkSettings& mark, const TRect& target, const TRect
 QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target, const TRect& clip)
 {
     QImage base = InGridLayout(picture);
+    if (mark.tiling.shown) {
+        // The copies laid straight on, without a layer of the picture's size.
+        QImage result = base.constBits() == picture.constBits() ? base.copy() : std::move(base);
+        LayTiles(GridOf(result), mark, target, clip);
+        return result;
+    }
     auto [layer, laid] = LaidLayer(mark, target, clip, base.size());
     if (laid.IsEmpty())
         return base;

@@ -93,6 +93,9 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
     if (JpegToJpeg(fileName, names.ext)) {
         if (job.reencode) {
             whyInFull = QStringLiteral("as asked");
+        } else if (mark.tiling.shown) {
+            // Every block changes: there are none to keep.
+            whyInFull = QStringLiteral("a tiled mark covers the whole picture");
         } else if (const std::optional<TMarkedCopy> copy = MarkedInBlocks(bytes, job, mark, names, record, whyInFull)) {
             return copy;
         }

@@ -11,3 +11,8 @@
 // of it is laid.
 [[nodiscard]] TLaidLayer TiledLayer(const TMarkSettings& mark, const TRect& target, const TRect& clip,
                                     QSize picture);
+
+// Lays the tiled mark straight onto the picture's pixels (a 3- or 4-byte
+// grid), copy by copy, within clip: the same pixels as TiledLayer laid on,
+// without a layer of the picture's size.
+void LayTiles(ByteGrid picture, const TMarkSettings& mark, const TRect& target, const TRect& clip);

@@ -151,3 +151,37 @@ TEST(Tiling, RefusesSpecksByTheMillion)
     EXPECT_THROW((void)TileCentres(tiling, QSizeF(1, 1), {0, 0}, QSize(6000, 4000), 1), EPictureError);
     EXPECT_NO_THROW((void)TileCentres(tiling, QSizeF(60, 20), {0, 0}, QSize(6000, 4000), 40));
 }
+
+TEST(Tiling, TheLayerOfATiledMarkLaysTheSamePixelsAsTheComposition)
+{
+    // The JPEG copies in their own blocks and the window lay the layer; the
+    // batch's full copies lay the copies straight on: the same pixels.
+    QImage logo(30, 12, QImage::Format_ARGB32);
+    logo.fill(qRgba(255, 200, 0, 160));
+    TMarkSettings mark{logo, {}, 200};
+    mark.tiling.shown = true;
+    mark.tiling.rowShift = 0.25;
+    mark.degrees = 20;
+    mark.tiling.degrees = 20;
+    QImage ground(300, 200, QImage::Format_RGB32);
+    ground.fill(kGround);
+    const TRect target{40, 30, 100, 54};
+    const TRect clip{10, 5, 290, 190};
+    const QImage composed = ComposedPicture(ground, mark, target, clip);
+    QImage laidOn = ground.copy();
+    const TLaidLayer laid = LaidLayer(mark, target, clip, ground.size());
+    ASSERT_EQ(laid.laid, clip);
+    LayMark(GridOf(laidOn), laid.layer, laid.laid);
+    int differing = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 300; ++x) {
+            const QRgb a = composed.pixel(x, y), b = laidOn.pixel(x, y);
+            differing += std::abs(qRed(a) - qRed(b)) > 1 || std::abs(qGreen(a) - qGreen(b)) > 1 ||
+                                 std::abs(qBlue(a) - qBlue(b)) > 1
+                             ? 1
+                             : 0;
+        }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(composed.pixel(5, 100), kGround) << "nothing outside the clip";
+    EXPECT_NE(composed, ground);
+}
