@@ -22,7 +22,7 @@ void PrintTo(const BoundsCase& c, std::ostream* out)
 }
 
 // The centre of the pixels whose alpha is above half.
-[[nodiscard]] QPointF InkCentre(const QImage& image, QRgb (*)(QRgb) = nullptr)
+[[nodiscard]] QPointF InkCentre(const QImage& image)
 {
     double sx = 0, sy = 0, n = 0;
     for (int y = 0; y < image.height(); ++y)
@@ -64,7 +64,7 @@ TEST(TurnResample, TurnsClockwiseAboutTheCentre)
     ASSERT_EQ(turned.size(), QSize(20, 60));
     const QPointF centre = InkCentre(turned);
     EXPECT_NEAR(centre.x(), 10, 1);
-    EXPECT_NEAR(centre.y(), 30 + (55 - 30) * 10.0 / 60 * 0, 4) << "the mark's centre stays at the box's";
+    EXPECT_NEAR(centre.y(), 30, 1) << "the mark's centre stays at the box's";
     // Clockwise on the screen: the right end goes to the bottom.
     EXPECT_GT(qRed(turned.pixel(10, 55)), 200);
     EXPECT_LT(qRed(turned.pixel(10, 4)), 40);
