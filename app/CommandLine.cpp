@@ -38,6 +38,14 @@ enum class TOption : std::uint8_t {
     StripMetadata,
     Again,
     Reencode,
+    Text,
+    Font,
+    Color,
+    Outline,
+    Shadow,
+    Align,
+    Tile,
+    Angle,
     Help,
     Version,
 };
@@ -62,6 +70,10 @@ constexpr TOptionName kOptions[] = {
     {"--soft-key", TOption::SoftKey, false},
     {"--strip-metadata", TOption::StripMetadata, false}, {"--again", TOption::Again, false},
     {"--reencode", TOption::Reencode, false},
+    {"--text", TOption::Text, true},       {"--font", TOption::Font, true},
+    {"--color", TOption::Color, true},     {"--outline", TOption::Outline, true},
+    {"--shadow", TOption::Shadow, true},   {"--align", TOption::Align, true},
+    {"--tile", TOption::Tile, false},      {"--angle", TOption::Angle, true},
     {"--help", TOption::Help, false},      {"-h", TOption::Help, false},
     {"--version", TOption::Version, false},
 };
@@ -222,6 +234,14 @@ constexpr TOptionName kOptions[] = {
     case TOption::Preset:
     case TOption::SavePreset:
     case TOption::ListPresets:
+    case TOption::Text: return TakeTextMarkValue(TTextMarkOption::Text, name, value, options.textMark);
+    case TOption::Font: return TakeTextMarkValue(TTextMarkOption::Font, name, value, options.textMark);
+    case TOption::Color: return TakeTextMarkValue(TTextMarkOption::Color, name, value, options.textMark);
+    case TOption::Outline: return TakeTextMarkValue(TTextMarkOption::Outline, name, value, options.textMark);
+    case TOption::Shadow: return TakeTextMarkValue(TTextMarkOption::Shadow, name, value, options.textMark);
+    case TOption::Align: return TakeTextMarkValue(TTextMarkOption::Align, name, value, options.textMark);
+    case TOption::Tile: return TakeTextMarkValue(TTextMarkOption::Tile, name, value, options.textMark);
+    case TOption::Angle: return TakeTextMarkValue(TTextMarkOption::Angle, name, value, options.textMark);
     case TOption::SoftKey:
     case TOption::StripMetadata:
     case TOption::Again:
@@ -230,6 +250,17 @@ constexpr TOptionName kOptions[] = {
     case TOption::Version: break;
     }
     return {};
+}
+
+// The anchor a tiled mark's grid runs through unless one is given: the
+// picture's centre.
+void CentreTheGridUnlessPlaced(TMarkOptions& options, const QStringList& given)
+{
+    if (!options.textMark.tiling.shown || given.contains(QStringLiteral("--anchor")) ||
+        given.contains(QStringLiteral("--margin")))
+        return;
+    options.anchor = TAnchor::Centre;
+    options.marginPercent = 0;
 }
 } // namespace
 
@@ -268,7 +299,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             line.error = QStringLiteral("unknown option %1").arg(name);
             return line;
         }
-        if (!option->takesValue && equals >= 0) {
+        if (!option->takesValue && equals >= 0 && option->option != TOption::Tile) {
             line.mode = TStartMode::BadUsage;
             line.error = QStringLiteral("%1 takes no value").arg(name);
             return line;
@@ -281,8 +312,23 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
             listPresets = true;
             continue;
         }
-        if (option->option != TOption::Mark && option->option != TOption::Preset)
+        if (option->option != TOption::Mark && option->option != TOption::Preset && option->option != TOption::Text)
             markOnly << name;
+        if (option->option == TOption::Tile) {
+            // Its spacing is optional: after "=", or as the next argument
+            // when that reads as ACROSS,DOWN.
+            QString spacing;
+            if (equals >= 0)
+                spacing = argument.mid(equals + 1);
+            else if (i + 1 < arguments.size() && LooksLikeTileSpacing(arguments[i + 1]))
+                spacing = arguments[++i];
+            if (QString error = TakeValue(option->option, name, spacing, line.options); !error.isEmpty()) {
+                line.mode = TStartMode::BadUsage;
+                line.error = std::move(error);
+                return line;
+            }
+            continue;
+        }
         if (option->option == TOption::LongSide || option->option == TOption::ShortSide ||
             option->option == TOption::Scale) {
             if (!sizeGiven.isEmpty() && sizeGiven != name) {
@@ -350,10 +396,21 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.mode = TStartMode::ListPresets;
         return line;
     }
-    if (line.options.mark.isEmpty()) {
+    const bool text = !line.options.textMark.text.text.isEmpty();
+    if (!line.options.mark.isEmpty() && text) {
+        line.mode = TStartMode::BadUsage;
+        line.error = QStringLiteral("--mark and --text cannot be given together: the mark is a picture or a text");
+        return line;
+    }
+    if (QString error = TextMarkChoicesError(line.options.textMark); !error.isEmpty()) {
+        line.mode = TStartMode::BadUsage;
+        line.error = std::move(error);
+        return line;
+    }
+    if (line.options.mark.isEmpty() && !text) {
         if (!markOnly.isEmpty()) {
             line.mode = TStartMode::BadUsage;
-            line.error = QStringLiteral("%1 needs --mark").arg(markOnly.first());
+            line.error = QStringLiteral("%1 needs --mark or --text").arg(markOnly.first());
         }
         return line;
     }
@@ -363,9 +420,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (line.inputs.isEmpty()) {
         line.mode = TStartMode::BadUsage;
-        line.error = QStringLiteral("--mark needs files or folders to mark");
+        line.error = QStringLiteral("%1 needs files or folders to mark").arg(text ? QStringLiteral("--text")
+                                                                                   : QStringLiteral("--mark"));
         return line;
     }
+    CentreTheGridUnlessPlaced(line.options, markOnly);
     line.mode = TStartMode::Mark;
     return line;
 }
@@ -415,12 +474,14 @@ QString UsageText()
     return QStringLiteral(
         "Usage: quillopix [FILE|FOLDER...]\n"
         "       quillopix --mark MARK [options] FILE|FOLDER...\n"
+        "       quillopix --text TEXT [options] FILE|FOLDER...\n"
         "\n"
-        "Without --mark, the program opens its window with every picture among the\n"
-        "files and in the folders in its file list, and says which files it left out.\n"
+        "Without --mark or --text, the program opens its window with every picture\n"
+        "among the files and in the folders in its file list, and says which files it\n"
+        "left out.\n"
         "\n"
-        "With --mark, every picture file given (and every picture in each folder) gets\n"
-        "the mark, upright, in a copy beside it (or in the folder --out names) under\n"
+        "With --mark or --text, every picture file given (and every picture in each\n"
+        "folder) gets the mark, upright, in a copy beside it (or in the folder --out names) under\n"
         "the first free numbered name: photo.jpg gives photo[1].jpg. By default the\n"
         "copy is full size and a JPEG, PNG or JPEG 2000 file keeps its format, any\n"
         "other picture's copy is PNG (see Publishing). The original is never\n"
@@ -495,12 +556,14 @@ QString UsageText()
         "  --reencode           decode and encode JPEG copies whole; by default a JPEG's\n"
         "                       copy keeps the photo's own blocks outside the mark\n"
         "  --jobs N             pictures marked at once (default one per core)\n"
+        "%1"
         "  -h, --help           this text\n"
         "  --version            the program's version\n"
         "\n"
         "Exit status: 0 when every picture was marked or passed over, 1 when any\n"
         "failed or a file given is not a picture, 2 on bad usage, 130 after Ctrl+C\n"
-        "and 143 after SIGTERM (the pictures in progress are finished first).\n");
+        "and 143 after SIGTERM (the pictures in progress are finished first).\n")
+        .arg(TextMarkUsage());
 }
 
 QString VersionText()

@@ -1,8 +1,10 @@
 #pragma once
 // The program's command line: without arguments the desktop program; with
 // files or folders the desktop program with the pictures among them in its
-// file list; with --mark a batch that marks them without any window.
+// file list; with --mark (a picture) or --text (a text) a batch that marks
+// them without any window.
 
+#include "TextMarkOptions.h"
 #include "compose/Placement.h"
 #include "compose/PublishSettings.h"
 
@@ -48,6 +50,7 @@ struct TMarkOptions {
     bool again = false; // mark what was marked before too: copies, and the files they came from
     bool reencode = false; // JPEG copies decoded and encoded whole, not in the photo's own blocks
     int jobs = 0; // pictures in flight at once; 0: one per core
+    TTextMarkChoices textMark; // --text and its looks, --tile, --angle
 };
 
 struct TCommandLine {

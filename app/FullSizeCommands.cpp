@@ -4,11 +4,33 @@
 
 #include "compose/Compositor.h"
 #include "compose/MarkPlacement.h"
+#include "compose/TextMarkSource.h"
 #include "gui/MessageService.h"
 #include "mark/MarkWindow.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over the picture.");
+
+// A text mark with fields, filled from the picture on show: its width and
+// centre stay where it was seen, its height follows the filled text.
+void FillFields(TLaidMark& laid, const QString& fileName, const TPhotoMetadata& metadata)
+{
+    if (!IsTextMark(laid.mark) || !HasFields(laid.mark.text.text))
+        return;
+    laid.mark = MarkForPicture(laid.mark, PictureFieldsOf(fileName, metadata.Fields()));
+    const QSize source = laid.mark.source.size();
+    const int height = std::max(1, static_cast<int>(std::lround(static_cast<double>(laid.target.Width()) *
+                                                                 source.height() / source.width())));
+    const int top = (laid.target.Top + laid.target.Bottom - height) / 2;
+    const TRect target{laid.target.Left, top, laid.target.Right, top + height};
+    // What was seen of the mark's box, grown or shrunk with it.
+    laid.clip = {laid.clip.Left, std::min(laid.clip.Top, target.Top), laid.clip.Right,
+                 std::max(laid.clip.Bottom, target.Bottom)};
+    laid.target = target;
+}
 } // namespace
 
 bool TMainWindow::MarkLeavesSomething()
@@ -61,7 +83,8 @@ void TMainWindow::ApplyMarkAtFullSize()
         return;
     // The mark keeps its size and place; only the part of it that was seen
     // over the picture is laid on.
-    const TLaidMark laid{markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen};
+    TLaidMark laid{markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen};
+    FillFields(laid, CurrentFileName(), PhotoMetadata());
     QImage marked = ComposedPicture(bitmap.Image(), laid.mark, laid.target, laid.clip);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.

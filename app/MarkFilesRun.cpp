@@ -3,6 +3,7 @@
 #include "GivenFiles.h"
 #include "StopSignals.h"
 #include "compose/MarkBatch.h"
+#include "compose/TextMarkSource.h"
 #include "picture/io/loading_alpha.h"
 #include "picture/model/Error.h"
 
@@ -138,29 +139,45 @@ private:
     batch.Wait();
     return stoppedBy;
 }
+
+// The picture mark of --mark, keyed as the options say; false, after
+// saying why, when it cannot be read or its key leaves nothing of it.
+[[nodiscard]] bool MarkOfFile(const TMarkOptions& options, TMarkSettings& mark, std::FILE* err)
+{
+    try {
+        mark.source = LoadBitmapKeepingAlpha(options.mark)->Image();
+    } catch (const EPictureError& e) {
+        Print(err, QStringLiteral("quillopix: the mark %1 cannot be read: %2\n").arg(options.mark, e.Message()));
+        return false;
+    }
+    if (mark.source.isNull()) {
+        Print(err, QStringLiteral("quillopix: the mark %1 holds no picture\n").arg(options.mark));
+        return false;
+    }
+    mark.key = KeyOf(options, mark.source, FileHasAlphaChannel(options.mark));
+    if (KeyEmptiesMark(mark.source, mark.key)) {
+        Print(err, QStringLiteral("quillopix: The key colour %1 leaves nothing of the mark; use --key none\n")
+                       .arg(KeyColourName(mark.key.colour)));
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, std::FILE* out, std::FILE* err,
                        TStopSignals* stop)
 {
     TMarkJob job;
-    try {
-        job.mark.source = LoadBitmapKeepingAlpha(options.mark)->Image();
-    } catch (const EPictureError& e) {
-        Print(err, QStringLiteral("quillopix: the mark %1 cannot be read: %2\n").arg(options.mark, e.Message()));
-        return TMarkExit::SomeFailed;
-    }
-    if (job.mark.source.isNull()) {
-        Print(err, QStringLiteral("quillopix: the mark %1 holds no picture\n").arg(options.mark));
-        return TMarkExit::SomeFailed;
-    }
-    job.mark.key = KeyOf(options, job.mark.source, FileHasAlphaChannel(options.mark));
-    if (KeyEmptiesMark(job.mark.source, job.mark.key)) {
-        Print(err, QStringLiteral("quillopix: The key colour %1 leaves nothing of the mark; use --key none\n")
-                       .arg(KeyColourName(job.mark.key.colour)));
+    if (!options.textMark.text.text.isEmpty()) {
+        if (const QString note = FontStandInNote(options.textMark.text); !note.isEmpty())
+            Print(err, QStringLiteral("quillopix: %1\n").arg(note));
+        job.mark = TextMarkSettings(options.textMark.text, options.opacity);
+    } else if (!MarkOfFile(options, job.mark, err)) {
         return TMarkExit::SomeFailed;
     }
     job.mark.opacity = options.opacity;
+    job.mark.degrees = options.textMark.degrees;
+    job.mark.tiling = options.textMark.tiling;
     job.placement = options.marginDownPercent
                         ? TPlacement{options.anchor, options.marginPercent / 100, *options.marginDownPercent / 100,
                                      options.sizePercent / 100}

@@ -2,13 +2,16 @@
 // 1500x600 PNG mark with alpha, as whole processes, in one run:
 //   ours    quillopix --mark mark.png ... FILES (one process, one picture in
 //           flight per core)
+//   text    the same with a text mark, "© {artist} {year}" with an outline
+//           and a shadow, its fields filled from each photo
+//   tiled   the same picture mark tiled over the whole photo, turned by 30°
 //   peer    ImageMagick, one composite per file as users script it:
 //           composite -dissolve 70 -gravity southeast -geometry +120+120
 //                     mark.png IN OUT
 //   floor   libjpeg-turbo decoding and encoding the same files at quality 90
 //           (djpeg | cjpeg), as many processes at once as ours has workers
-// Ours should give at least 3x the peer's throughput (peer / ours >= 3) and
-// take at most 1.25x the floor's time.
+// Each of ours should give at least 3x the peer's throughput (peer / ours
+// >= 3) and take at most 1.25x the floor's time.
 // The same folder into web copies (a second benchmark, web/...): each photo
 // marked, 2048 pixels on its longer side, JPEG quality 90, into a folder of
 // its own:
@@ -137,6 +140,14 @@ int main(int argc, char** argv)
     Side ours{"ours", {QPX_QUILLOPIX, "--mark", mark, "--key", "none", "--opacity", "178", "--anchor", "bottom-right",
                        "--margin", "3", "--size", "37.5", "--jobs", std::to_string(workers)}};
     ours.argv.insert(ours.argv.end(), photos.begin(), photos.end());
+    Side text{"ours text", {QPX_QUILLOPIX, "--text", "© {artist} {year}", "--font", "DejaVu Sans:Bold", "--outline",
+                            "202020,5", "--shadow", "000000", "--opacity", "178", "--anchor", "bottom-right",
+                            "--margin", "3", "--size", "37.5", "--jobs", std::to_string(workers)}};
+    text.argv.insert(text.argv.end(), photos.begin(), photos.end());
+    Side tiled{"ours tiled", {QPX_QUILLOPIX, "--mark", mark, "--key", "none", "--opacity", "178", "--size", "12",
+                              "--tile", "60,120", "--angle", "30", "--jobs", std::to_string(workers)}};
+    tiled.argv.insert(tiled.argv.end(), photos.begin(), photos.end());
+    const std::vector<Side*> oursEachWay{&ours, &text, &tiled};
     Side peer{"ImageMagick",
               {"sh", "-c",
                "for f in" + files +
@@ -187,7 +198,7 @@ int main(int argc, char** argv)
             }
         })->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(bench::Repetitions());
     };
-    compare("batch/20x6000x4000", {&ours, &peer, &floor});
+    compare("batch/20x6000x4000", {&ours, &text, &tiled, &peer, &floor});
     compare("web/20x6000x4000-to-2048", {&oursWeb, &peerWeb});
     benchmark::RunSpecifiedBenchmarks();
 
@@ -212,15 +223,17 @@ int main(int argc, char** argv)
     if (!ours.runs.empty()) {
         std::printf("\n%d files of %dx%d, q90, a 1500x600 mark with alpha; %d workers; medians of %zu runs\n",
                     kFiles, kWidth, kHeight, workers, ours.runs.size());
-        for (const Side* s : {&ours, &peer, &floor})
+        for (const Side* s : {&ours, &text, &tiled, &peer, &floor})
             std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), wall(*s), cpu(*s),
                         peak(*s));
-        const double throughput = wall(peer) / wall(ours);
-        const double overFloor = wall(ours) / wall(floor);
-        std::printf("throughput against ImageMagick, peer / ours: %.2f (at least 3 wanted: %s)\n", throughput,
-                    throughput >= 3 ? "met" : "MISSED");
-        std::printf("time against the codec floor, ours / floor: %.2f (at most 1.25 wanted: %s)\n", overFloor,
-                    overFloor <= 1.25 ? "met" : "MISSED");
+        for (const Side* s : oursEachWay) {
+            const double throughput = wall(peer) / wall(*s);
+            const double overFloor = wall(*s) / wall(floor);
+            std::printf("%s: throughput against ImageMagick, peer / ours: %.2f (at least 3 wanted: %s)\n",
+                        s->name.c_str(), throughput, throughput >= 3 ? "met" : "MISSED");
+            std::printf("%s: time against the codec floor, ours / floor: %.2f (at most 1.25 wanted: %s)\n",
+                        s->name.c_str(), overFloor, overFloor <= 1.25 ? "met" : "MISSED");
+        }
     }
     if (!oursWeb.runs.empty()) {
         std::printf("\nthe same files into web copies of 2048 px on the longer side, q90, in a folder of their own;"

@@ -1,8 +1,10 @@
 #include "Compositor.h"
 
 #include "MarkPlacement.h"
+#include "TiledMark.h"
 #include "picture/raster/ParallelBands.h"
 #include "picture/raster/Resample.h"
+#include "picture/raster/TurnResample.h"
 
 #include <QColorSpace>
 
@@ -74,11 +76,21 @@ void LayRows(ByteGrid picture, const QImage& layer, const TRect& target, const T
 
 QImage MarkLayer(const TMarkSettings& mark, int width, int height)
 {
-    if (width <= 0 || height <= 0 || mark.source.isNull())
+    if (width <= 0 || height <= 0 || (mark.source.isNull() && !IsTextMark(mark)))
         return {};
-    QImage layer = KeyedMark(mark.source, mark.key);
-    if (layer.width() != width || layer.height() != height)
-        layer = KernelResampled(layer, width, height, TResampleFilter::Mitchell);
+    const QSize size(width, height);
+    QImage layer;
+    if (IsTextMark(mark)) {
+        layer = TTextShape(mark.text).Drawn(size, mark.degrees, TurnedBounds(size, mark.degrees));
+    } else if (mark.degrees != 0) {
+        layer = TurnedResampled(KeyedMark(mark.source, mark.key), size, mark.degrees);
+    } else {
+        layer = KeyedMark(mark.source, mark.key);
+        if (layer.size() != size)
+            layer = KernelResampled(layer, width, height, TResampleFilter::Mitchell);
+    }
+    if (layer.isNull())
+        return {};
     ApplyOpacity(layer, std::clamp(mark.opacity, 0, 255));
     return layer;
 }
@@ -95,23 +107,46 @@ void LayMark(ByteGrid picture, const QImage& layer, const TRect& target)
 
 QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target)
 {
-    return ComposedPicture(picture, mark, target, target);
+    // Nothing of the mark left out: a turned or tiled mark reaches beyond target.
+    return ComposedPicture(picture, mark, target, {0, 0, picture.width(), picture.height()});
+}
+
+TRect DrawnRect(const TMarkSettings& mark, const TRect& target)
+{
+    if (mark.degrees == 0 || target.IsEmpty())
+        return target;
+    const QSize bounds = TurnedBounds(QSize(target.Width(), target.Height()), mark.degrees);
+    // The same centre, to the half pixel that an odd difference leaves.
+    const int left = target.Left + (target.Width() - bounds.width()) / 2;
+    const int top = target.Top + (target.Height() - bounds.height()) / 2;
+    return {left, top, left + bounds.width(), top + bounds.height()};
 }
 
 TLaidLayer LaidLayer(const TMarkSettings& mark, const TRect& target, const TRect& clip, QSize picture)
 {
-    const TRect laid = PartOnPicture(IntersectRect(target, clip), picture.width(), picture.height());
+    if (mark.tiling.shown)
+        return TiledLayer(mark, target, clip, picture);
+    const TRect drawn = DrawnRect(mark, target);
+    const TRect laid = PartOnPicture(IntersectRect(drawn, clip), picture.width(), picture.height());
     if (laid.IsEmpty())
         return {};
     QImage layer = MarkLayer(mark, target.Width(), target.Height());
-    if (laid != target)
-        layer = layer.copy(laid.Left - target.Left, laid.Top - target.Top, laid.Width(), laid.Height());
+    if (layer.isNull())
+        return {};
+    if (laid != drawn)
+        layer = layer.copy(laid.Left - drawn.Left, laid.Top - drawn.Top, laid.Width(), laid.Height());
     return {std::move(layer), laid};
 }
 
 QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target, const TRect& clip)
 {
     QImage base = InGridLayout(picture);
+    if (mark.tiling.shown) {
+        // The copies laid straight on, without a layer of the picture's size.
+        QImage result = base.constBits() == picture.constBits() ? base.copy() : std::move(base);
+        LayTiles(GridOf(result), mark, target, clip);
+        return result;
+    }
     auto [layer, laid] = LaidLayer(mark, target, clip, base.size());
     if (laid.IsEmpty())
         return base;

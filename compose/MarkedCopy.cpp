@@ -2,6 +2,7 @@
 
 #include "JpegMarking.h"
 #include "MarkPlacement.h"
+#include "TextMarkSource.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/formats/JpegDecode.h"
 #include "picture/raster/Resample.h"
@@ -24,7 +25,8 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
 // The copy of a JPEG in its own blocks; nothing when the photo does not
 // allow it, and then why.
 [[nodiscard]] std::optional<TMarkedCopy> MarkedInBlocks(const QByteArray& bytes, const TPhotoMetadata& photo,
-                                                        const TMarkJob& job, const TNumberedNames& names,
+                                                        const TMarkJob& job, const TMarkSettings& mark,
+                                                        const TNumberedNames& names,
                                                         const TMarkRecord& record, QString& whyInFull)
 {
     const std::optional<TJpegFrame> frame = JpegFrameOf(bytes);
@@ -33,12 +35,13 @@ const QString kMarkBesideThePicture = QStringLiteral("The mark does not lie over
         return std::nullopt;
     }
     const QSize upright = UprightSize(frame->size, photo.Orientation());
-    const TRect target = PlacedRect(job.placement, job.mark.source.size(), upright);
+    const TRect target = PlacedRect(job.placement, mark.source.size(), upright);
     const TRect onPicture = PartOnPicture(target, upright.width(), upright.height());
     if (onPicture.IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy = WriteJpegCopyInBlocks(
-        bytes, photo.Kept(job.publish.metadata), {{job.mark, target, target}}, names, record);
+    const std::variant<TBlockCopyWritten, TJpegBlocksRefusal> copy =
+        WriteJpegCopyInBlocks(bytes, photo.Kept(job.publish.metadata),
+                              {{mark, target, {0, 0, upright.width(), upright.height()}}}, names, record);
     if (const auto* refusal = std::get_if<TJpegBlocksRefusal>(&copy)) {
         whyInFull = WhyInFull(*refusal);
         return std::nullopt;
@@ -140,13 +143,19 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
     }
     if (!publish.folder.isEmpty())
         MakeCopiesFolder(PublishedFolder(publish, fileName, subfolder));
+    // A text with fields gets this picture's values.
+    const TMarkSettings mark =
+        HasFields(job.mark.text.text) ? MarkForPicture(job.mark, PictureFieldsOf(fileName, photo.Fields())) : job.mark;
 
     QString whyInFull;
     if (MayKeepJpegBlocks(publish, fileName)) {
         if (job.reencode) {
             whyInFull = QStringLiteral("as asked");
+        } else if (mark.tiling.shown) {
+            // Every block changes: there are none to keep.
+            whyInFull = QStringLiteral("a tiled mark covers the whole picture");
         } else if (const std::optional<TMarkedCopy> copy =
-                       MarkedInBlocks(bytes, photo, job, *names, record, whyInFull)) {
+                       MarkedInBlocks(bytes, photo, job, mark, *names, record, whyInFull)) {
             return copy;
         }
     }
@@ -157,11 +166,11 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
         if (const std::optional<QSize> full = UprightSizeOf(fileName, bytes, photo)) {
             const QSize copySize = PublishedSize(publish, *full);
             if (std::optional<QImage> reduced = ReducedUpright(fileName, bytes, photo, copySize)) {
-                const TRect target = PlacedRect(job.placement, job.mark.source.size(), reduced->size());
+                const TRect target = PlacedRect(job.placement, mark.source.size(), reduced->size());
                 const TRect onPicture = PartOnPicture(target, reduced->width(), reduced->height());
                 if (onPicture.IsEmpty())
                     throw EPictureError(kMarkBesideThePicture);
-                QImage composed = ComposedPicture(*reduced, job.mark, target);
+                QImage composed = ComposedPicture(*reduced, mark, target);
                 TBitmap bitmap;
                 bitmap.SetImage(KernelResampled(composed.depth() == 32 ? composed
                                                                        : composed.convertToFormat(QImage::Format_RGB32),
@@ -175,11 +184,11 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
     TPhoto loaded = LoadPhoto(fileName, bytes);
     TBitmap& bitmap = *loaded.bitmap;
     const QSize size(bitmap.Width(), bitmap.Height());
-    const TRect target = PlacedRect(job.placement, job.mark.source.size(), size);
+    const TRect target = PlacedRect(job.placement, mark.source.size(), size);
     const TRect onPicture = PartOnPicture(target, size.width(), size.height());
     if (onPicture.IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    bitmap.SetImage(PublishedPicture(ComposedPicture(bitmap.Image(), job.mark, target), publish));
+    bitmap.SetImage(PublishedPicture(ComposedPicture(bitmap.Image(), mark, target), publish));
     return TMarkedCopy{SavePhotoCopy(bitmap, loaded.metadata.Kept(publish.metadata), *names, record,
                                      EncoderSettingsOf(publish)),
                        TCopyCoding::InFull, 1, whyInFull, onPicture != target};

@@ -65,7 +65,8 @@ struct TMarkedCopy {
 // its own blocks unless the job says otherwise or the photo does not allow
 // it (then in full, and why); nothing when the file was
 // marked before (it is a copy that this program marked, or has one beside
-// it) and the job does not mark such files again. Throws EPictureError with the reason when the file cannot be read,
+// it) and the job does not mark such files again. A text mark's fields are
+// filled from this file (TextMarkSource.h). Throws EPictureError with the reason when the file cannot be read,
 // when the placement puts the mark beside the picture, or when the copy
 // cannot be written; nothing of a copy is left behind then.
 // The copy goes where the job's publish settings say: beside the file, or

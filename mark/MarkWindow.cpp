@@ -1,6 +1,8 @@
 #include "MarkWindow.h"
 
 #include "MarkImage.h"
+#include "TextMarkDialog.h"
+#include "compose/TextMarkSource.h"
 #include "PictureDialog.h"
 #include "gui/ClipboardPicture.h"
 #include "gui/CommandMenu.h"
@@ -131,6 +133,7 @@ void TMarkWindow::BuildMenu()
     AlphaBlendItem->setChecked(true);
     LoadImageItem = AddItem(QStringLiteral("Load image"), {}, true, &TMarkWindow::LoadImage);
     PasteImageItem = AddItem(QStringLiteral("Paste image"), {}, true, &TMarkWindow::PasteImage);
+    TextMarkItem = AddItem(QStringLiteral("Text mark..."), {}, true, &TMarkWindow::TextMark);
     DefaultsSeparator = CommandMenu->addSeparator();
     SaveAsDefaultItem = AddItem(QStringLiteral("Save as default"), {}, true, &TMarkWindow::SaveAsDefault);
     ReloadDefaultItem = AddItem(QStringLiteral("Reload default"), {}, true, &TMarkWindow::ReloadDefault);
@@ -198,6 +201,11 @@ TMarkSettings TMarkWindow::MarkForComposing() const
     mark.key = KeyFor(shown && !shown->Empty() ? shown->Image() : mark.source, MarkImage->Transparent(),
                       MarkImage->SoftKey());
     mark.opacity = AlphaBlend() ? AlphaBlendValue() : 255;
+    if (!textMark_.text.isEmpty()) {
+        // Drawn as outlines at the size it is laid at; its own alpha, no key.
+        mark.text = textMark_;
+        mark.key = {};
+    }
     return mark;
 }
 
@@ -217,6 +225,7 @@ void TMarkWindow::ShowMarkAt(const QRect& onScreen)
 
 void TMarkWindow::SetMarkBitmap(TBitmap& bitmap)
 {
+    textMark_ = {};
     MarkImage->SourceBitmap().Assign(bitmap);
     const int shownWidth = MarkImage->Picture().Width();
     const int shownHeight = MarkImage->Picture().Height();
@@ -320,6 +329,29 @@ void TMarkWindow::PasteImage()
         return;
     SetMarkBitmap(*bitmap);
     BringToFront();
+}
+
+void TMarkWindow::TextMark()
+{
+    TTextMarkDialog dialog(this);
+    if (!textMark_.text.isEmpty())
+        dialog.SetText(textMark_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    SetTextMark(dialog.Text());
+}
+
+void TMarkWindow::SetTextMark(const TTextMark& text)
+{
+    const QImage drawn = TextPicture(text, kTextSourceLineHeight);
+    if (text.text.trimmed().isEmpty() || drawn.isNull())
+        return;
+    TBitmap bitmap;
+    bitmap.SetImageKeepingAlpha(drawn);
+    SetMarkBitmap(bitmap);
+    textMark_ = text;
+    BringToFront();
+    FireMarkChanged();
 }
 
 void TMarkWindow::SaveAsDefault()

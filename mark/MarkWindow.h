@@ -47,6 +47,7 @@ public:
     QAction* AlphaBlendItem = nullptr;    // "AlphaBlend" (checkable)
     QAction* LoadImageItem = nullptr;     // "Load image"
     QAction* PasteImageItem = nullptr;    // "Paste image"
+    QAction* TextMarkItem = nullptr;      // "Text mark...": a text as the mark
     QAction* DefaultsSeparator = nullptr; // the line above the default mark's items
     QAction* SaveAsDefaultItem = nullptr; // "Save as default"
     QAction* ReloadDefaultItem = nullptr; // "Reload default"
@@ -86,6 +87,11 @@ public:
     // that the mark covers it (global coordinates).
     void ShowMarkAt(const QRect& onScreen);
     void SetMarkBitmap(TBitmap& bitmap);
+    // Makes the text the mark: the window shows it drawn, and the applies
+    // draw it as outlines at their size. An empty text changes nothing.
+    void SetTextMark(const TTextMark& text);
+    // The text mark the window shows; its text empty while the mark is a picture.
+    [[nodiscard]] const TTextMark& TextMarkShown() const { return textMark_; }
     void StepBlend(int direction);
     void StepZoom(int direction);
 
@@ -97,6 +103,7 @@ public:
     void ToggleAlphaBlend();
     void LoadImage();
     void PasteImage();
+    void TextMark();
     void SaveAsDefault();
     void ReloadDefault();
     void CloseMark();
@@ -132,6 +139,7 @@ private:
     TCommandDispatch dispatch_;
     TMarkFolders folders_;
     QWidget* mainWindow_ = nullptr;
+    TTextMark textMark_; // the text of a text mark; empty for a picture mark
     bool shownOnce_ = false;
     bool toldNotComposited_ = false;
     // While any dialog of the program waits for an answer, the mark window

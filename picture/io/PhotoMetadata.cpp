@@ -1,6 +1,7 @@
 #include "PhotoMetadata.h"
 
 #include "PhotoContainer.h"
+#include "PhotoFieldsExiv2.h"
 #include "Exiv2Setup.h"
 
 // exiv2 0.27 hands its images and streams over in std::auto_ptr.
@@ -351,6 +352,17 @@ QDate TPhotoMetadata::DateTaken() const
         // a date exiv2 cannot give is no date
     }
     return {};
+}
+
+TPhotoFields TPhotoMetadata::Fields() const
+{
+    if (!contents_)
+        return {};
+    try {
+        return FieldsOf(contents_->exif, contents_->iptc, contents_->xmp);
+    } catch (...) {
+        return {};
+    }
 }
 
 TPhotoMetadata TPhotoMetadata::ProfileOnly() const

@@ -7,6 +7,7 @@
 
 #include "MetadataPolicy.h"
 #include "Orientation.h"
+#include "PhotoFields.h"
 #include "picture/formats/EmbeddedMetadata.h"
 
 #include <QByteArray>
@@ -24,6 +25,8 @@ public:
     // The orientation tag of the file's EXIF; where EXIF gives none, XMP's
     // tiff:Orientation; upright when neither does.
     [[nodiscard]] TOrientation Orientation() const;
+    // Who made the photo, whose it is, when and with what (PhotoFields.h).
+    [[nodiscard]] TPhotoFields Fields() const;
 
     // The day the photo was taken: EXIF's DateTimeOriginal, else XMP's;
     // invalid when neither says.

@@ -13,6 +13,7 @@
 #include "common/ExifTool.h"
 #include "compose/MarkPlacement.h"
 #include "compose/MarkedCopy.h"
+#include "compose/TextMark.h"
 #include "mark/MarkWindow.h"
 #include "mark/MarkImage.h"
 #include "picture/formats/PngWriter.h"
@@ -583,4 +584,46 @@ TEST_F(FullSizeApply, AfterPageDownToAPortraitTheMarkKeepsItsPlaceAndShiftAGives
     ASSERT_TRUE(copy);
     QPoint where;
     EXPECT_LE(WorstChannelDifference(Result(), QImage(*copy), &where), 2) << "at " << where.x() << "," << where.y();
+}
+
+TEST_F(FullSizeApply, OfATextMarkFillsItsFieldsFromThePictureOnShowAndDrawsItAtFullSize)
+{
+    // A 4000 x 3000 photo whose EXIF names its artist, fitted into the view:
+    // five picture pixels to a view pixel.
+    const QString file = WritePictureFile(dir.filePath(QStringLiteral("photo.png")),
+                                          SolidImage(4000, 3000, QColor(90, 110, 130)));
+    QProcess exiv2;
+    exiv2.start(QStringLiteral("exiv2"), {QStringLiteral("-Mset Exif.Image.Artist Alexandra Rivera-Quill"),
+                                          QStringLiteral("mo"), file});
+    ASSERT_TRUE(exiv2.waitForFinished(30000) && exiv2.exitCode() == 0);
+    ASSERT_TRUE(DropFiles(MainWindow(), {file}));
+    TTextMark text;
+    text.text = QStringLiteral("{artist}");
+    text.family = QStringLiteral("DejaVu Sans");
+    text.colour = QColor(255, 0, 0);
+    Mark().SetTextMark(text);
+    Mark().AlphaBlendItem->trigger();
+    ASSERT_FALSE(Mark().AlphaBlend());
+    ShowActive();
+    XKey("p");
+    ASSERT_TRUE(WaitUntil([&] { return View().Proportional(); }));
+    PlaceMark({150, 200});
+    const int shownWidth = Mark().MarkScreenRect().width();
+    XKey("shift+a");
+    ASSERT_TRUE(WaitUntil([&] { return MainWindow().UndoStore.Count() == 1; }, 10000));
+
+    // The artist's name, as wide as the mark was seen, its height that of
+    // the name (far longer than "{artist}"), drawn at full size: red to the
+    // full where the letters are solid.
+    const QRect box = RedBox(Result());
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_NEAR(box.width(), shownWidth * 5, 5 * 8);
+    const QImage filled = TextPicture({QStringLiteral("Alexandra Rivera-Quill"), text.family, {}, text.colour, {}, {},
+                                       TTextAlignment::Centre},
+                                      64);
+    const QImage typed = TextPicture(text, 64);
+    const double filledShape = double(filled.height()) / filled.width();
+    const double typedShape = double(typed.height()) / typed.width();
+    EXPECT_NEAR(double(box.height()) / box.width(), filledShape, filledShape * 0.15);
+    EXPECT_GT(std::abs(double(box.height()) / box.width() - typedShape), typedShape * 0.3);
 }

@@ -88,8 +88,8 @@ TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
     for (QAction* item : Window().CommandMenu->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "Soft key", "AlphaBlend", "Load image",
-                                     "Paste image", "-", "Save as default", "Reload default", "Close", "ZoomOut",
-                                     "ZoomIN", "BlendOut", "BlendIn"}));
+                                     "Paste image", "Text mark...", "-", "Save as default", "Reload default", "Close",
+                                     "ZoomOut", "ZoomIN", "BlendOut", "BlendIn"}));
     EXPECT_FALSE(Window().ReducedDepthItem->isChecked());
     EXPECT_TRUE(Window().TransparencyItem->isChecked());
     EXPECT_TRUE(Window().SoftKeyItem->isCheckable());
