@@ -11,6 +11,13 @@
 
 void ProgramFixtureBase::ShowActive() { ::ShowActive(MainWindow()); }
 
+void ProgramFixtureBase::ShowInView(const QImage& image)
+{
+    TBitmap picture;
+    picture.SetImage(image);
+    MainWindow().View->Picture().SetGraphic(&picture);
+}
+
 void ProgramFixtureBase::UseRedBlockMark(QSize size)
 {
     QImage block(size, QImage::Format_RGB32);

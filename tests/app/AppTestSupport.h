@@ -33,6 +33,8 @@ protected:
     // An opaque red block of that size as the mark, neither keyed nor
     // blended: its pixels show exactly where it was laid.
     void UseRedBlockMark(QSize size);
+    // The picture on show in the view, from no file.
+    void ShowInView(const QImage& image);
     // The title that the X server holds for the main window (_NET_WM_NAME).
     [[nodiscard]] QString XWindowTitle();
 

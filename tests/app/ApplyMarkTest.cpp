@@ -43,9 +43,7 @@ protected:
     {
         ShowActive();
         // 700 x 500 at 100 %: centred in the 800 x 600 view at (50, 50).
-        TBitmap picture;
-        picture.SetImage(SolidImage(700, 500, kPictureColour));
-        View().Picture().SetGraphic(&picture);
+        ShowInView(SolidImage(700, 500, kPictureColour));
         MainWindow().ShowOrHideMark();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
         Mark().move(View().mapToGlobal(QPoint(100, 150)));

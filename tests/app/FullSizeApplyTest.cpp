@@ -112,9 +112,7 @@ protected:
         ShowActive();
         // 700 x 500 at 100 %: centred in the 800 x 600 view at (50, 50).
         original = PhotoLikeImage(700, 500);
-        TBitmap picture;
-        picture.SetImage(original);
-        View().Picture().SetGraphic(&picture);
+        ShowInView(original);
         MainWindow().ShowOrHideMark();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
         PlaceMark({100, 150});

@@ -30,9 +30,7 @@ protected:
     {
         ShowActive();
         original = PhotoLikeImage(700, 500);
-        TBitmap picture;
-        picture.SetImage(original);
-        View().Picture().SetGraphic(&picture);
+        ShowInView(original);
     }
     TZoomer& View() { return *MainWindow().View; }
     TMarkWindow& Mark() { return program->MarkWindow(); }
