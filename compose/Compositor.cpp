@@ -111,6 +111,22 @@ QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const T
     return ComposedPicture(picture, mark, target, {0, 0, picture.width(), picture.height()});
 }
 
+QImage ComposedPicture(QImage&& picture, const TMarkSettings& mark, const TRect& target)
+{
+    QImage base = InGridLayout(picture);
+    // base alone holds the pixels now, unless someone else shares them.
+    picture = QImage();
+    const TRect whole{0, 0, base.width(), base.height()};
+    if (mark.tiling.shown) {
+        LayTiles(GridOf(base), mark, target, whole);
+        return base;
+    }
+    const auto [layer, laid] = LaidLayer(mark, target, whole, base.size());
+    if (!laid.IsEmpty())
+        LayMark(GridOf(base), layer, laid);
+    return base;
+}
+
 TRect DrawnRect(const TMarkSettings& mark, const TRect& target)
 {
     if (mark.degrees == 0 || target.IsEmpty())

@@ -69,3 +69,8 @@ struct TLaidLayer {
 // mark keeps its size and place, and what lies outside clip is left out.
 [[nodiscard]] QImage ComposedPicture(const QImage& picture, const TMarkSettings& mark, const TRect& target,
                                      const TRect& clip);
+// The same laid on the picture handed over rather than on a copy, for a
+// caller with no more use for the pixels without the mark: no second
+// picture of the full size is made (pixels that another image still
+// shares are copied first, as ever).
+[[nodiscard]] QImage ComposedPicture(QImage&& picture, const TMarkSettings& mark, const TRect& target);

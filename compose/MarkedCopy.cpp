@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QString kCopyExtension = QStringLiteral(".png");
@@ -170,7 +171,7 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
                 const TRect onPicture = PartOnPicture(target, reduced->width(), reduced->height());
                 if (onPicture.IsEmpty())
                     throw EPictureError(kMarkBesideThePicture);
-                QImage composed = ComposedPicture(*reduced, mark, target);
+                QImage composed = ComposedPicture(std::move(*reduced), mark, target);
                 TBitmap bitmap;
                 bitmap.SetImage(KernelResampled(composed.depth() == 32 ? composed
                                                                        : composed.convertToFormat(QImage::Format_RGB32),
@@ -188,7 +189,9 @@ std::optional<TMarkedCopy> MakeMarkedCopy(const QString& fileName, const TMarkJo
     const TRect onPicture = PartOnPicture(target, size.width(), size.height());
     if (onPicture.IsEmpty())
         throw EPictureError(kMarkBesideThePicture);
-    bitmap.SetImage(PublishedPicture(ComposedPicture(bitmap.Image(), mark, target), publish));
+    // The loaded pixels are of no more use unmarked: the mark goes on them.
+    QImage pixels = std::exchange(bitmap.MutableImage(), QImage());
+    bitmap.SetImage(PublishedPicture(ComposedPicture(std::move(pixels), mark, target), publish));
     return TMarkedCopy{SavePhotoCopy(bitmap, loaded.metadata.Kept(publish.metadata), *names, record,
                                      EncoderSettingsOf(publish)),
                        TCopyCoding::InFull, 1, whyInFull, onPicture != target};

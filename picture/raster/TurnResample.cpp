@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -19,11 +20,54 @@ QSize TurnedBounds(QSize size, double degrees)
     return {side(size.width() * c + size.height() * s), side(size.width() * s + size.height() * c)};
 }
 
+namespace {
+// The sums of the source's alpha over every rectangle from its top-left
+// corner: whether any pixel in a rectangle shows at all is then four
+// look-ups. A mark is mostly transparent around its ink, and the turned
+// box around it adds transparent corners; result pixels whose kernel
+// reaches only transparent pixels are left transparent without weighing
+// each of them.
+class TAlphaSums {
+public:
+    explicit TAlphaSums(const QImage& premultiplied)
+        : width_(premultiplied.width() + 1),
+          sums_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(premultiplied.height() + 1), 0)
+    {
+        for (int y = 0; y < premultiplied.height(); ++y) {
+            const auto* line = reinterpret_cast<const QRgb*>(premultiplied.constScanLine(y));
+            std::uint64_t row = 0;
+            for (int x = 0; x < premultiplied.width(); ++x) {
+                row += static_cast<std::uint64_t>(qAlpha(line[x]));
+                At(x + 1, y + 1) = At(x + 1, y) + row;
+            }
+        }
+    }
+    // Whether a pixel of the inclusive rectangle has any alpha.
+    [[nodiscard]] bool AnyIn(int x0, int y0, int x1, int y1) const
+    {
+        return At(x1 + 1, y1 + 1) - At(x0, y1 + 1) - At(x1 + 1, y0) + At(x0, y0) != 0;
+    }
+
+private:
+    [[nodiscard]] std::uint64_t& At(int x, int y)
+    {
+        return sums_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    }
+    [[nodiscard]] std::uint64_t At(int x, int y) const
+    {
+        return sums_[static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + static_cast<std::size_t>(x)];
+    }
+    int width_;
+    std::vector<std::uint64_t> sums_;
+};
+} // namespace
+
 QImage TurnedResampled(const QImage& source, QSize size, double degrees)
 {
     if (source.isNull() || size.isEmpty())
         return {};
     const QImage from = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const TAlphaSums alpha(from);
     const QSize bounds = TurnedBounds(size, degrees);
     QImage turned = AllocateImage(bounds.width(), bounds.height(), QImage::Format_ARGB32_Premultiplied);
     const double radians = degrees * std::numbers::pi / 180;
@@ -64,6 +108,14 @@ QImage TurnedResampled(const QImage& source, QSize size, double degrees)
                 const int x1 = static_cast<int>(std::floor(sx + reachX));
                 const int y0 = static_cast<int>(std::ceil(sy - reachY));
                 const int y1 = static_cast<int>(std::floor(sy + reachY));
+                const int left = std::max(0, x0);
+                const int right = std::min(from.width() - 1, x1);
+                const int top = std::max(0, y0);
+                const int bottom = std::min(from.height() - 1, y1);
+                if (left > right || top > bottom || !alpha.AnyIn(left, top, right, bottom)) {
+                    row[x] = 0;
+                    continue;
+                }
                 weightsX.assign(static_cast<std::size_t>(x1 - x0 + 1), 0);
                 weightsY.assign(static_cast<std::size_t>(y1 - y0 + 1), 0);
                 double totalX = 0;
@@ -77,12 +129,12 @@ QImage TurnedResampled(const QImage& source, QSize size, double degrees)
                 // Pixels beyond the source's edges are transparent: the
                 // weights are not spread over them, so the edge fades.
                 double sum[4] = {0, 0, 0, 0};
-                for (int j = std::max(0, y0); j <= std::min(from.height() - 1, y1); ++j) {
+                for (int j = top; j <= bottom; ++j) {
                     const double wy = weightsY[static_cast<std::size_t>(j - y0)];
                     if (wy == 0)
                         continue;
                     const auto* line = reinterpret_cast<const QRgb*>(from.constScanLine(j));
-                    for (int i = std::max(0, x0); i <= std::min(from.width() - 1, x1); ++i) {
+                    for (int i = left; i <= right; ++i) {
                         const double w = wy * weightsX[static_cast<std::size_t>(i - x0)];
                         const QRgb p = line[i];
                         sum[0] += w * qAlpha(p);
