@@ -6,6 +6,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <spawn.h>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 extern char** environ;
@@ -70,5 +72,34 @@ inline ProcessCost RunProcess(const std::vector<std::string>& argv)
             Milliseconds(usage.ru_utime) + Milliseconds(usage.ru_stime),
             static_cast<double>(usage.ru_maxrss) / 1024.0};
 }
+
+// The middle of the values (the mean of the two middle ones for an even
+// count); 0 for none.
+[[nodiscard]] inline double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+// One side of a comparison: the command it runs and what each run cost.
+struct Side {
+    std::string name;
+    std::vector<std::string> argv;
+    std::vector<ProcessCost> runs;
+
+    [[nodiscard]] double Wall() const { return MedianOf(&ProcessCost::wallMs); }
+    [[nodiscard]] double Cpu() const { return MedianOf(&ProcessCost::cpuMs); }
+    [[nodiscard]] double Peak() const { return MedianOf(&ProcessCost::peakMB); }
+
+private:
+    [[nodiscard]] double MedianOf(double ProcessCost::*cost) const
+    {
+        std::vector<double> values;
+        for (const ProcessCost& run : runs)
+            values.push_back(run.*cost);
+        return Median(std::move(values));
+    }
+};
 
 } // namespace bench

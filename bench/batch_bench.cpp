@@ -73,13 +73,6 @@ constexpr int kHeight = 4000;
     return mark;
 }
 
-[[nodiscard]] double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 // Removes everything but the photos and the mark: the copies of a run.
 void RemoveCopies(const QString& folder, const QStringList& keep)
 {
@@ -89,11 +82,7 @@ void RemoveCopies(const QString& folder, const QStringList& keep)
             dir.remove(name);
 }
 
-struct Side {
-    std::string name;
-    std::vector<std::string> argv;
-    std::vector<bench::ProcessCost> runs;
-};
+using bench::Side;
 } // namespace
 
 int main(int argc, char** argv)
@@ -202,33 +191,15 @@ int main(int argc, char** argv)
     compare("web/20x6000x4000-to-2048", {&oursWeb, &peerWeb});
     benchmark::RunSpecifiedBenchmarks();
 
-    const auto wall = [](const Side& s) {
-        std::vector<double> v;
-        for (const auto& r : s.runs)
-            v.push_back(r.wallMs);
-        return Median(v);
-    };
-    const auto cpu = [](const Side& s) {
-        std::vector<double> v;
-        for (const auto& r : s.runs)
-            v.push_back(r.cpuMs);
-        return Median(v);
-    };
-    const auto peak = [](const Side& s) {
-        std::vector<double> v;
-        for (const auto& r : s.runs)
-            v.push_back(r.peakMB);
-        return Median(v);
-    };
     if (!ours.runs.empty()) {
         std::printf("\n%d files of %dx%d, q90, a 1500x600 mark with alpha; %d workers; medians of %zu runs\n",
                     kFiles, kWidth, kHeight, workers, ours.runs.size());
         for (const Side* s : {&ours, &text, &tiled, &peer, &floor})
-            std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), wall(*s), cpu(*s),
-                        peak(*s));
+            std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), s->Wall(), s->Cpu(),
+                        s->Peak());
         for (const Side* s : oursEachWay) {
-            const double throughput = wall(peer) / wall(*s);
-            const double overFloor = wall(*s) / wall(floor);
+            const double throughput = peer.Wall() / s->Wall();
+            const double overFloor = s->Wall() / floor.Wall();
             std::printf("%s: throughput against ImageMagick, peer / ours: %.2f (at least 3 wanted: %s)\n",
                         s->name.c_str(), throughput, throughput >= 3 ? "met" : "MISSED");
             std::printf("%s: time against the codec floor, ours / floor: %.2f (at most 1.25 wanted: %s)\n",
@@ -240,9 +211,9 @@ int main(int argc, char** argv)
                     " medians of %zu runs\n",
                     oursWeb.runs.size());
         for (const Side* s : {&oursWeb, &peerWeb})
-            std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), wall(*s), cpu(*s),
-                        peak(*s));
-        const double speed = wall(peerWeb) / wall(oursWeb);
+            std::printf("%-12s wall %9.0f ms  cpu %9.0f ms  peak %7.0f MB\n", s->name.c_str(), s->Wall(), s->Cpu(),
+                        s->Peak());
+        const double speed = peerWeb.Wall() / oursWeb.Wall();
         std::printf("web copies against ImageMagick, peer / ours: %.2f (at least 5 wanted: %s)\n", speed,
                     speed >= 5 ? "met" : "MISSED");
     }

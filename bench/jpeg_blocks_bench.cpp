@@ -64,13 +64,6 @@ constexpr int kQuality = 95;
     return mark;
 }
 
-[[nodiscard]] double Median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const size_t mid = values.size() / 2;
-    return values.empty() ? 0 : values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
 void RemoveCopies(const QString& folder, const QStringList& keep)
 {
     QDir dir(folder);
@@ -79,33 +72,7 @@ void RemoveCopies(const QString& folder, const QStringList& keep)
             dir.remove(name);
 }
 
-struct Side {
-    std::string name;
-    std::vector<std::string> argv;
-    std::vector<bench::ProcessCost> runs;
-
-    [[nodiscard]] double Wall() const
-    {
-        std::vector<double> v;
-        for (const auto& r : runs)
-            v.push_back(r.wallMs);
-        return Median(v);
-    }
-    [[nodiscard]] double Cpu() const
-    {
-        std::vector<double> v;
-        for (const auto& r : runs)
-            v.push_back(r.cpuMs);
-        return Median(v);
-    }
-    [[nodiscard]] double Peak() const
-    {
-        std::vector<double> v;
-        for (const auto& r : runs)
-            v.push_back(r.peakMB);
-        return Median(v);
-    }
-};
+using bench::Side;
 
 void PrintRatio(const char* what, const Side& ours, const Side& peer, double wanted)
 {
