@@ -107,6 +107,48 @@ TEST(TurnResample, KeepsAPictureAsItIsAtItsOwnSizeUnturned)
         }
 }
 
+TEST(TurnResample, PixelsNearThinInkOnTransparencyComeOutAsOverAnAlmostClearGround)
+{
+    // Pixels whose kernel finds only transparency are passed over. Over a
+    // ground of alpha 1 nothing is passed over, and the result differs by
+    // at most that one unit's share: so every pixel near the ink must match
+    // within 2, or ink was cut off. One-pixel lines and a dot by the corner,
+    // shrunk, turned, and grown.
+    const auto drawInk = [](QRgb ground) {
+        QImage mark(400, 240, QImage::Format_ARGB32);
+        mark.fill(ground);
+        for (int x = 20; x < 380; ++x)
+            mark.setPixel(x, 100, qRgba(255, 255, 255, 255));
+        for (int y = 10; y < 230; ++y)
+            mark.setPixel(200 + y / 40, y, qRgba(0, 0, 0, 255));
+        mark.setPixel(1, 1, qRgba(255, 0, 0, 255));
+        return mark;
+    };
+    const QImage clear = drawInk(qRgba(0, 0, 0, 0));
+    const QImage almostClear = drawInk(qRgba(0, 0, 0, 1));
+    struct Turn {
+        QSize size;
+        double degrees;
+    };
+    for (const Turn turn : {Turn{{100, 60}, 30}, Turn{{170, 102}, -135}, Turn{{800, 480}, 10}}) {
+        SCOPED_TRACE(turn.degrees);
+        const QImage passedOver = TurnedResampled(clear, turn.size, turn.degrees);
+        const QImage allWeighed = TurnedResampled(almostClear, turn.size, turn.degrees);
+        ASSERT_EQ(passedOver.size(), allWeighed.size());
+        int inked = 0;
+        for (int y = 0; y < passedOver.height(); ++y)
+            for (int x = 0; x < passedOver.width(); ++x) {
+                const QRgb a = passedOver.pixel(x, y);
+                const QRgb b = allWeighed.pixel(x, y);
+                inked += qAlpha(a) > 0;
+                ASSERT_NEAR(qAlpha(a), qAlpha(b), 2) << x << "," << y;
+                ASSERT_NEAR(qRed(a), qRed(b), 2) << x << "," << y;
+                ASSERT_NEAR(qGreen(a), qGreen(b), 2) << x << "," << y;
+            }
+        EXPECT_GT(inked, 0);
+    }
+}
+
 TEST(BoxBlur, SpreadsASharpEdgeOverItsRadiusAndKeepsTheTotal)
 {
     // A band 20 pixels wide down a tall picture: across its middle row,
