@@ -16,12 +16,10 @@ namespace {
     return {pixels.Width(), pixels.Height()};
 }
 
-// A JPEG of the box alone from its blocks, with the source's tables.
-bool WriteBlocks(jpeg_decompress_struct& source, TJpegWriting& writing, QSize size, const TBlockRegion& region,
-                 jvirt_barray_ptr* arrays, QByteArray& out)
+// Starts a JPEG of size written into out, with the source's quantisation
+// tables, sampling and colour space. Called within the writing's error guard.
+void StartLikeSource(jpeg_decompress_struct& source, TJpegWriting& writing, QSize size, QByteArray& out)
 {
-    if (setjmp(writing.errors.jump))
-        return false;
     jpeg_compress_struct& cinfo = writing.cinfo;
     jpeg_create_compress(&cinfo);
     writing.created = true;
@@ -30,6 +28,27 @@ bool WriteBlocks(jpeg_decompress_struct& source, TJpegWriting& writing, QSize si
     cinfo.image_width = static_cast<JDIMENSION>(size.width());
     cinfo.image_height = static_cast<JDIMENSION>(size.height());
     cinfo.optimize_coding = FALSE;
+}
+
+// Reads the header of a JPEG held in memory. Called within the reading's
+// error guard.
+void StartReading(TJpegReading& reading, const QByteArray& file)
+{
+    jpeg_decompress_struct& cinfo = reading.cinfo;
+    jpeg_create_decompress(&cinfo);
+    reading.created = true;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.constData()), static_cast<unsigned long>(file.size()));
+    jpeg_read_header(&cinfo, TRUE);
+}
+
+// A JPEG of the box alone from its blocks, with the source's tables.
+bool WriteBlocks(jpeg_decompress_struct& source, TJpegWriting& writing, QSize size, const TBlockRegion& region,
+                 jvirt_barray_ptr* arrays, QByteArray& out)
+{
+    if (setjmp(writing.errors.jump))
+        return false;
+    StartLikeSource(source, writing, size, out);
+    jpeg_compress_struct& cinfo = writing.cinfo;
     const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
     for (int ci = 0; ci < cinfo.num_components; ++ci) {
         const TComponentBlocks& blocks = region.components[static_cast<std::size_t>(ci)];
@@ -55,11 +74,8 @@ bool ReadPixels(TJpegReading& reading, const QByteArray& file, QImage& image)
 {
     if (setjmp(reading.errors.jump))
         return false;
+    StartReading(reading, file);
     jpeg_decompress_struct& cinfo = reading.cinfo;
-    jpeg_create_decompress(&cinfo);
-    reading.created = true;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.constData()), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
     // As the reader decodes the whole picture.
     cinfo.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&cinfo);
@@ -95,17 +111,11 @@ bool WritePixels(jpeg_decompress_struct& source, TJpegWriting& writing, const QI
         return false;
     if (setjmp(writing.errors.jump))
         return false;
+    StartLikeSource(source, writing, pixels.size(), out);
     jpeg_compress_struct& cinfo = writing.cinfo;
-    jpeg_create_compress(&cinfo);
-    writing.created = true;
-    writing.WriteInto(out);
-    jpeg_copy_critical_parameters(&source, &cinfo);
-    cinfo.image_width = static_cast<JDIMENSION>(pixels.width());
-    cinfo.image_height = static_cast<JDIMENSION>(pixels.height());
     // The pixels go in as they are; the colour space written stays the file's.
     cinfo.in_color_space = JCS_EXT_BGRX;
     cinfo.input_components = 4;
-    cinfo.optimize_coding = FALSE;
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
         JSAMPROW row = const_cast<JSAMPROW>(pixels.constScanLine(static_cast<int>(cinfo.next_scanline)));
@@ -119,11 +129,8 @@ bool ReadBlocks(TJpegReading& reading, const QByteArray& file, TBlockRegion& reg
 {
     if (setjmp(reading.errors.jump))
         return false;
+    StartReading(reading, file);
     jpeg_decompress_struct& cinfo = reading.cinfo;
-    jpeg_create_decompress(&cinfo);
-    reading.created = true;
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(file.constData()), static_cast<unsigned long>(file.size()));
-    jpeg_read_header(&cinfo, TRUE);
     jvirt_barray_ptr* arrays = jpeg_read_coefficients(&cinfo);
     const auto common = reinterpret_cast<j_common_ptr>(&cinfo);
     for (int ci = 0; ci < cinfo.num_components; ++ci) {
