@@ -5,6 +5,7 @@
 // they were.
 #include "BatchProgress.h"
 #include "CommandLine.h"
+#include "TextMarkOptions.h"
 #include "Program.h"
 #include "MainWindow.h"
 
@@ -80,9 +81,9 @@ namespace {
         cut.sort();
         text += QStringLiteral("\n\nThe picture's edge cuts the mark in:\n") + cut.join(u'\n');
     }
-    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1%2 FILES")
+    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1%2%3 FILES")
                 .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)),
-                     PublishOptions(job.publish));
+                     TurnAndTileOptions(job.mark.degrees, job.mark.tiling), PublishOptions(job.publish));
     return text;
 }
 } // namespace

@@ -80,7 +80,8 @@ void TMainWindow::CheckTheReadShowsTheView(const TBitmap& read, const TRect& rea
                                           compared.Width(), compared.Height());
     QRect markPlace;
     if (markWindow_ && markWindow_->isVisible()) {
-        const QRect onScreen = markWindow_->MarkScreenRect();
+        // The whole window: a turned mark's drawing reaches beyond its box.
+        const QRect onScreen = markWindow_->geometry();
         markPlace = QRect(View->mapFromGlobal(onScreen.topLeft()), onScreen.size())
                         .translated(-compared.Left, -compared.Top);
     }

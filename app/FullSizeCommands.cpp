@@ -4,6 +4,7 @@
 
 #include "compose/Compositor.h"
 #include "compose/MarkPlacement.h"
+#include "compose/SeenDrawing.h"
 #include "compose/TextMarkSource.h"
 #include "gui/MessageService.h"
 #include "mark/MarkWindow.h"
@@ -85,6 +86,12 @@ void TMainWindow::ApplyMarkAtFullSize()
     // over the picture is laid on.
     TLaidMark laid{markWindow_->MarkForComposing(), onPicture->mark, onPicture->seen};
     FillFields(laid, CurrentFileName(), PhotoMetadata());
+    // A turned mark is seen beyond its box, a tiled one all over the picture.
+    const TRect viewArea{0, 0, View->width(), View->height()};
+    const std::optional<TMarkSeen> shown =
+        MarkSeenOnPicture(viewArea, viewArea, View->ViewRect(), bitmap.Width(), bitmap.Height());
+    laid.clip = SeenDrawing(laid.mark, laid.target, laid.clip, shown ? shown->seen : TRect{},
+                            QSize(bitmap.Width(), bitmap.Height()));
     QImage marked = ComposedPicture(bitmap.Image(), laid.mark, laid.target, laid.clip);
     // The undo entry shares the unmarked pixels; the zoom and the offsets
     // stay, so the mark lies where it was seen.

@@ -43,11 +43,19 @@ QList<TKeyRow> KeyRows(const QList<QAction*>& mainItems, const QList<QAction*>& 
     rows.append({QStringLiteral("The main window's keys"),
                  QStringLiteral("A, Shift+A, S, Ctrl+S, Ctrl+Z, Page Up/Down, Home, End and F1 act on the main window"),
                  kMarkWindow});
+    rows.append({QStringLiteral("Alt + Shift + wheel"),
+                 QStringLiteral("Turn the mark by 5° a notch, clockwise towards you"), kMarkWindow});
     rows.append({QStringLiteral("Right click on the mark"), QStringLiteral("The mark's commands"), kMarkWindow});
     rows.append({QStringLiteral("Left-button drag on the mark"), QStringLiteral("Move the mark"), kMarkInView});
     rows.append({QStringLiteral("Drag the mark's corner handle"), QStringLiteral("Grow or shrink the mark"),
                  kMarkInView});
     rows.append({QStringLiteral("Alt + wheel over the mark"), QStringLiteral("Grow or shrink the mark"), kMarkInView});
+    rows.append({QStringLiteral("Alt + Shift + wheel over the mark"),
+                 QStringLiteral("Turn the mark by 5° a notch, clockwise towards you"), kMarkInView});
+    rows.append({QKeySequence(Qt::ALT | Qt::Key_Comma).toString(QKeySequence::NativeText) + QStringLiteral(" / ") +
+                     QKeySequence(Qt::ALT | Qt::Key_Period).toString(QKeySequence::NativeText) + QStringLiteral(" / ") +
+                     QKeySequence(Qt::ALT | Qt::Key_Home).toString(QKeySequence::NativeText),
+                 QStringLiteral("Turn the mark left or right by 5°, or straighten it"), kMarkInView});
     rows.append({QStringLiteral("Backspace"), QStringLiteral("Give the arrow keys to the mark"), kMarkInView});
     rows.append({QStringLiteral("Arrows / Shift+arrows"),
                  QStringLiteral("Move the mark by 1 / 10 pixels, after it was dragged or given the keys"),

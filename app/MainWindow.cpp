@@ -45,6 +45,8 @@ TMainWindow::TMainWindow(IMessageService& messages) : messages_(messages), dispa
     View->OnMouseMove = [this](Qt::KeyboardModifiers s, int x, int y) { RunUnlessBusy([&] { Pan(s, x, y); }); };
     View->OnMouseUp =
         dispatch_.Wrap([this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) { StopPanning(b, s, x, y); });
+    View->OnTurnMarkLayer = [this](int angleDelta) { RunUnlessBusy([&] { TurnMarkByWheel(angleDelta); }); };
+    View->FloatingMarkInView = [this] { return FloatingMarkInView(); };
 
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName(QStringLiteral("StatusBar"));
@@ -283,6 +285,11 @@ void TMainWindow::keyPressEvent(QKeyEvent* event)
         }
         if (key == Qt::Key_Escape && mods == Qt::NoModifier) {
             View->HideMarkLayer();
+            event->accept();
+            return;
+        }
+        // The mark's turning keys turn the mark inside the view too.
+        if (markWindow_ && markWindow_->TriggerTurningKey(key, mods)) {
             event->accept();
             return;
         }

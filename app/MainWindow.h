@@ -175,6 +175,14 @@ public:
     [[nodiscard]] bool MarkShown() const;
     // The mark window changed how the mark looks: the view's layer follows.
     void MarkChanged();
+    // Alt+Shift and the wheel over the mark inside the view turn it, as over the mark window.
+    void TurnMarkByWheel(int angleDelta);
+    // The floating mark window moved, or was shown or hidden: the view
+    // repaints the rest of a tiled mark's pattern around it.
+    void FloatingMarkMoved();
+    // Where the floating mark window shows the mark, in the view's
+    // coordinates, while it is shown.
+    [[nodiscard]] std::optional<QRectF> FloatingMarkInView() const;
     // A key pressed in the mark window that acts on this window: the item
     // with that shortcut runs (while it is enabled), the page keys step
     // through the file list.

@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "mark/MarkImage.h"
+#include "mark/MarkTurning.h"
 #include "mark/MarkWindow.h"
 
 #include <QAction>
@@ -28,6 +29,26 @@ void TMainWindow::MarkChanged()
     const TPicture& shown = markWindow_->MarkImage->Picture();
     View->MarkLayer().SetMark(markWindow_->MarkForComposing(), QSize(shown.Width(), shown.Height()));
     View->update();
+}
+
+void TMainWindow::TurnMarkByWheel(int angleDelta)
+{
+    if (markWindow_)
+        markWindow_->TurnBy(WheelTurnSteps(angleDelta));
+}
+
+void TMainWindow::FloatingMarkMoved()
+{
+    if (markWindow_ && markWindow_->Tiling().shown)
+        View->update();
+}
+
+std::optional<QRectF> TMainWindow::FloatingMarkInView() const
+{
+    if (markMode_ != TMarkMode::Floating || !markWindow_ || !markWindow_->isVisible())
+        return std::nullopt;
+    const QRect onScreen = markWindow_->MarkScreenRect();
+    return QRectF(QPointF(View->mapFromGlobal(onScreen.topLeft())), QSizeF(onScreen.size()));
 }
 
 void TMainWindow::ShowOrHideMark()

@@ -20,6 +20,7 @@ TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markF
         if (mainWindow->MarkMode() == TMarkMode::InView)
             mainWindow->View->HideMarkLayer();
     };
+    markWindow_->OnMarkMoved = [mainWindow = mainWindow_.get()] { mainWindow->FloatingMarkMoved(); };
     mainWindow_->MarkChanged();
     mainWindow_->StartMarkMode(TMarkModeSetting(settingsFile), FloatingMarkOffered(QGuiApplication::platformName()),
                                IsWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")));
@@ -32,6 +33,7 @@ TProgram::~TProgram()
     markWindow_->OnMainWindowKey = nullptr;
     markWindow_->OnMarkChanged = nullptr;
     markWindow_->OnMarkClosed = nullptr;
+    markWindow_->OnMarkMoved = nullptr;
     markWindow_.reset();
     mainWindow_.reset();
 }

@@ -123,22 +123,38 @@ QString TakeTextMarkValue(TTextMarkOption option, const QString& name, const QSt
         if (value.isEmpty())
             return {};
         const QStringList parts = value.split(u',');
-        const std::optional<double> across = parts.size() == 2 ? Share(parts[0], 0, 1000) : std::nullopt;
-        const std::optional<double> down = parts.size() == 2 ? Share(parts[1], 0, 1000) : std::nullopt;
-        if (across && down) {
+        const bool counted = parts.size() >= 2 && parts.size() <= 4;
+        const std::optional<double> across = counted ? Share(parts[0], 0, 1000) : std::nullopt;
+        const std::optional<double> down = counted ? Share(parts[1], 0, 1000) : std::nullopt;
+        const std::optional<double> shift = parts.size() >= 3 ? Share(parts[2], 0, 100) : std::optional<double>(0.5);
+        std::optional<double> grid;
+        if (parts.size() == 4) {
+            bool ok = false;
+            const double degrees = parts[3].trimmed().toDouble(&ok);
+            if (ok && degrees >= -180 && degrees <= 180)
+                grid = degrees;
+        }
+        if (across && down && shift && (parts.size() < 4 || grid)) {
             choices.tiling.across = *across;
             choices.tiling.down = *down;
+            choices.tiling.rowShift = *shift;
+            if (grid) {
+                choices.tiling.degrees = *grid;
+                choices.gridAngleGiven = true;
+            }
             return {};
         }
         return Bad(name, "the gaps between copies across and down, in percent of the mark's width and "
-                         "height from 0 to 1000: ACROSS,DOWN", value);
+                         "height from 0 to 1000, and after them the shift of every other row in percent of "
+                         "the row's period and the grid's angle in degrees: ACROSS,DOWN[,SHIFT[,ANGLE]]", value);
     }
     case TTextMarkOption::Angle: {
         bool ok = false;
         const double degrees = value.toDouble(&ok);
         if (ok && degrees >= -180 && degrees <= 180) {
             choices.degrees = degrees;
-            choices.tiling.degrees = degrees;
+            if (!choices.gridAngleGiven)
+                choices.tiling.degrees = degrees;
             return {};
         }
         return Bad(name, "an angle in degrees from -180 to 180", value);
@@ -149,7 +165,8 @@ QString TakeTextMarkValue(TTextMarkOption option, const QString& name, const QSt
 
 bool LooksLikeTileSpacing(const QString& argument)
 {
-    static const QRegularExpression spacing(QStringLiteral("^\\s*[0-9.]+\\s*,\\s*[0-9.]+\\s*$"));
+    static const QRegularExpression spacing(
+        QStringLiteral("^\\s*[0-9.]+\\s*,\\s*[0-9.]+(\\s*,\\s*[0-9.]+(\\s*,\\s*[-+]?[0-9.]+)?)?\\s*$"));
     return spacing.match(argument).hasMatch();
 }
 
@@ -199,11 +216,28 @@ QString TextMarkUsage()
         "                       (default 4,4,4)\n"
         "  --align left|centre|right\n"
         "                       the alignment of the text's lines (default centre)\n"
-        "  --tile [ACROSS,DOWN] the mark repeated across the whole picture, the gaps\n"
+        "  --tile [ACROSS,DOWN[,SHIFT[,ANGLE]]]\n"
+        "                       the mark repeated across the whole picture, the gaps\n"
         "                       between copies in percent of the mark's width and height\n"
-        "                       (default 50,50); every other row is shifted by half, and\n"
-        "                       the grid runs through the mark where it is placed\n"
+        "                       (default 50,50); every other row is shifted by SHIFT\n"
+        "                       percent of the row's period (default 50), the grid is\n"
+        "                       turned clockwise by ANGLE degrees (default --angle's),\n"
+        "                       and it runs through the mark where it is placed\n"
         "                       (default anchor centre)\n"
         "  --angle DEG          the mark (and a tiled mark's grid) turned clockwise by\n"
         "                       -180 to 180 degrees about its centre\n");
+}
+
+QString TurnAndTileOptions(double degrees, const TTiling& tiling)
+{
+    const auto number = [](double value) { return QString::number(value, 'g', 10); };
+    QString text;
+    if (tiling.shown) {
+        text += QStringLiteral(" --tile %1,%2").arg(number(tiling.across * 100), number(tiling.down * 100));
+        if (tiling.rowShift != 0.5 || tiling.degrees != degrees)
+            text += QStringLiteral(",%1,%2").arg(number(tiling.rowShift * 100), number(tiling.degrees));
+    }
+    if (degrees != 0)
+        text += QStringLiteral(" --angle ") + number(degrees);
+    return text;
 }

@@ -19,6 +19,7 @@ struct TTextMarkChoices {
     TTextMark text;      // its text empty: no text mark
     TTiling tiling;      // shown when --tile was given
     double degrees = 0;  // --angle
+    bool gridAngleGiven = false; // --tile gave the grid's angle: --angle leaves it
     QStringList given;   // the text-only options given ("--font", ...), for the check that --text is there
 };
 
@@ -26,8 +27,8 @@ struct TTextMarkChoices {
 [[nodiscard]] QString TakeTextMarkValue(TTextMarkOption option, const QString& name, const QString& value,
                                         TTextMarkChoices& choices);
 
-// Whether the argument is a value of --tile ("ACROSS,DOWN" in percent), so
-// that "--tile 40,60" takes it and "--tile photos/" does not.
+// Whether the argument is a value of --tile ("ACROSS,DOWN[,SHIFT[,ANGLE]]"),
+// so that "--tile 40,60" takes it and "--tile photos/" does not.
 [[nodiscard]] bool LooksLikeTileSpacing(const QString& argument);
 
 // What is wrong with the choices as a whole (text-only options without
@@ -41,3 +42,8 @@ struct TTextMarkChoices {
 
 // The lines --help gives these options.
 [[nodiscard]] QString TextMarkUsage();
+
+// The options that turn and tile a mark as given (" --tile 50,50 --angle
+// 15"; the row shift and the grid's angle only where they are not the
+// defaults), with a space before each; empty for an upright mark laid once.
+[[nodiscard]] QString TurnAndTileOptions(double degrees, const TTiling& tiling);

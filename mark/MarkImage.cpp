@@ -1,6 +1,7 @@
 #include "MarkImage.h"
 
 #include "KeyRegion.h"
+#include "compose/Compositor.h"
 #include "compose/MarkKey.h"
 #include "gui/DesktopCompositing.h"
 #include "gui/MessageService.h"
@@ -59,6 +60,15 @@ namespace {
     }
     colours.reinterpretAsFormat(QImage::Format_RGB32);
     return colours;
+}
+
+// Where a mark of width x height at (0, 0) is drawn turned by degrees: the
+// box around it, about the same centre, as the compositor places it.
+[[nodiscard]] QRect TurnedBox(int width, int height, double degrees)
+{
+    TMarkSettings turned;
+    turned.degrees = degrees;
+    return DrawnRect(turned, TRect{0, 0, width, height}).ToQRect();
 }
 
 [[nodiscard]] bool DesktopShowsTranslucency() { return DesktopCompositing() != TDesktopCompositing::NotComposited; }
@@ -129,7 +139,7 @@ void TMarkImage::PictureChanged()
     owner_.SetAutoSize(true);
     move(0, 0);
     if (autoSize_)
-        resize(picture_.Width(), picture_.Height());
+        resize(TurnedBox(picture_.Width(), picture_.Height(), degrees_).size());
     owner_.FitToControls();
     update();
     try {
@@ -156,6 +166,10 @@ void TMarkImage::KeyFromPicture()
     // picture too small to have one keys nothing out; a picture with its own
     // alpha needs no key.
     const QImage& shown = picture_.Bitmap().Image();
+    if (!text_.text.isEmpty() || degrees_ != 0) {
+        ShowWithOwnAlpha(DrawnLook(shown));
+        return;
+    }
     const TMarkKey key = KeyFor(shown, transparent_, softKey_);
     if (key.mode == TKeyMode::Soft || HasTranslucentPixels(shown)) {
         ShowWithOwnAlpha(KeyedMark(shown, key));
@@ -166,6 +180,29 @@ void TMarkImage::KeyFromPicture()
     owner_.SetAlphaShape(std::nullopt);
     const bool keyed = key.mode == TKeyMode::Exact;
     owner_.SetColorKey(keyed ? ColorFromRgb(key.colour) : clBtnFace, keyed);
+}
+
+QImage TMarkImage::DrawnLook(const QImage& shown) const
+{
+    TMarkSettings look;
+    look.degrees = degrees_;
+    if (text_.text.isEmpty()) {
+        look.source = SourceAtDepth(*sourceBitmap_, colorDepth_);
+        look.key = KeyFor(shown, transparent_, softKey_);
+    } else {
+        look.text = text_;
+        look.source = shown;
+    }
+    return MarkLayer(look, shown.width(), shown.height());
+}
+
+void TMarkImage::SetLook(const TTextMark& text, double degrees)
+{
+    if (text == text_ && degrees == degrees_)
+        return;
+    text_ = text;
+    degrees_ = degrees;
+    PictureChanged();
 }
 
 void TMarkImage::ShowWithOwnAlpha(QImage keyed)
@@ -201,11 +238,19 @@ void TMarkImage::ShowAtSize(int width, int height)
     PictureChanged();
 }
 
-QRect TMarkImage::DrawnRect() const
+QRect TMarkImage::LayerRect() const
 {
-    QRect dest(0, 0, picture_.Width(), picture_.Height());
+    // The turned box as the compositor places it around the mark's box.
+    const QRect drawn = TurnedBox(picture_.Width(), picture_.Height(), degrees_);
+    QRect dest(QPoint(), drawn.size());
     dest.moveCenter(rect().center());
     return dest;
+}
+
+QRect TMarkImage::DrawnRect() const
+{
+    const QRect drawn = TurnedBox(picture_.Width(), picture_.Height(), degrees_);
+    return {LayerRect().topLeft() - drawn.topLeft(), QSize(picture_.Width(), picture_.Height())};
 }
 
 void TMarkImage::paintEvent(QPaintEvent*)
@@ -218,7 +263,8 @@ void TMarkImage::paintEvent(QPaintEvent*)
         // The pixels replace the window's own: where they are transparent,
         // what lies below the window shows.
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(DrawnRect(), composited_ ? alphaPixels_ : opaquePixels_);
+        const QImage& pixels = composited_ ? alphaPixels_ : opaquePixels_;
+        painter.drawImage(QRect(LayerRect().topLeft(), pixels.size()), pixels);
         return;
     }
     graphic->Draw(painter, DrawnRect());

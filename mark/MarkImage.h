@@ -10,6 +10,7 @@
 // window; a click leaves it where it is.
 
 #include "LayeredWindow.h"
+#include "compose/TextMark.h"
 #include "picture/io/PictureFile.h"
 #include "picture/model/PixelFormat.h"
 #include "picture/model/Rect.h"
@@ -69,8 +70,17 @@ public:
     // The mark's pixels as drawn with their own alpha (premultiplied), while
     // it shows that way; null while the owner's colour key applies.
     [[nodiscard]] const QImage& AlphaPixels() const { return alphaPixels_; }
-    // Where the picture is drawn, in the control's coordinates.
+    // Where the mark is, in the control's coordinates: the picture's box
+    // before it is turned, centred where the turned mark is drawn.
     [[nodiscard]] QRect DrawnRect() const;
+    // Where the mark's drawing lies: DrawnRect, or the box around the
+    // turned mark about the same centre.
+    [[nodiscard]] QRect LayerRect() const;
+    // How the mark is drawn beyond its picture: a text (not empty) drawn as
+    // outlines at the shown size, and the angle it is turned by, clockwise.
+    // The control then shows the compositor's own layer at the shown size.
+    void SetLook(const TTextMark& text, double degrees);
+    [[nodiscard]] double Degrees() const { return degrees_; }
     [[nodiscard]] int Zoom() const { return zoom_; }
     // While true, the control takes the size of its picture.
     [[nodiscard]] bool AutoSize() const { return autoSize_; }
@@ -121,6 +131,9 @@ private:
             event(*this);
     }
     void KeyFromPicture();
+    // The mark as the compositor lays it at the shown size, unfaded: a text
+    // drawn as outlines, a turned mark resampled once into its box.
+    [[nodiscard]] QImage DrawnLook(const QImage& shown) const;
     // Shows the mark with its own alpha: translucent where the desktop
     // composites, else its pixels that are at least half opaque, opaque.
     void ShowWithOwnAlpha(QImage keyed);
@@ -140,6 +153,8 @@ private:
     bool transparent_ = false;
     bool softKey_ = false;
     bool autoSize_ = false;
+    TTextMark text_;      // empty text: the mark is its picture
+    double degrees_ = 0;
     QImage alphaPixels_;  // premultiplied, while the mark shows with its own alpha
     QImage opaquePixels_; // the same colours opaque, for a desktop that does not composite
     bool composited_ = true;

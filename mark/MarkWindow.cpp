@@ -1,7 +1,9 @@
 #include "MarkWindow.h"
 
 #include "MarkImage.h"
+#include "MarkTurning.h"
 #include "TextMarkDialog.h"
+#include "TilingDialog.h"
 #include "compose/TextMarkSource.h"
 #include "PictureDialog.h"
 #include "gui/ClipboardPicture.h"
@@ -22,7 +24,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
-#include <QWindow>
+#include <QInputDialog>
+#include <QWheelEvent>
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFile>
@@ -134,6 +137,17 @@ void TMarkWindow::BuildMenu()
     LoadImageItem = AddItem(QStringLiteral("Load image"), {}, true, &TMarkWindow::LoadImage);
     PasteImageItem = AddItem(QStringLiteral("Paste image"), {}, true, &TMarkWindow::PasteImage);
     TextMarkItem = AddItem(QStringLiteral("Text mark..."), {}, true, &TMarkWindow::TextMark);
+    CommandMenu->addSeparator();
+    TurnLeftItem = AddItem(QStringLiteral("Turn left 5°"), QKeySequence(Qt::ALT | Qt::Key_Comma), true,
+                           &TMarkWindow::TurnLeft);
+    TurnRightItem = AddItem(QStringLiteral("Turn right 5°"), QKeySequence(Qt::ALT | Qt::Key_Period), true,
+                            &TMarkWindow::TurnRight);
+    StraightenItem = AddItem(QStringLiteral("Straighten"), QKeySequence(Qt::ALT | Qt::Key_Home), true,
+                             &TMarkWindow::Straighten);
+    AngleItem = AddItem(QStringLiteral("Angle..."), {}, true, &TMarkWindow::Angle);
+    TileItem = AddItem(QStringLiteral("Tile the mark"), {}, true, &TMarkWindow::ToggleTileTheMark);
+    TileItem->setCheckable(true);
+    TilingItem = AddItem(QStringLiteral("Tiling..."), {}, true, &TMarkWindow::TilingSettings);
     DefaultsSeparator = CommandMenu->addSeparator();
     SaveAsDefaultItem = AddItem(QStringLiteral("Save as default"), {}, true, &TMarkWindow::SaveAsDefault);
     ReloadDefaultItem = AddItem(QStringLiteral("Reload default"), {}, true, &TMarkWindow::ReloadDefault);
@@ -155,6 +169,9 @@ void TMarkWindow::BuildMenu()
     MoreOpaqueItem->setStatusTip(QStringLiteral("make the mark more opaque"));
     LessOpaqueItem->setStatusTip(QStringLiteral("make the mark more transparent"));
     SwitchItem->setStatusTip(QStringLiteral("back to the main window"));
+    TurnLeftItem->setStatusTip(QStringLiteral("turn the mark anticlockwise"));
+    TurnRightItem->setStatusTip(QStringLiteral("turn the mark clockwise"));
+    StraightenItem->setStatusTip(QStringLiteral("the mark upright again"));
 }
 
 QString TMarkWindow::DefaultMarkFile() const
@@ -201,6 +218,8 @@ TMarkSettings TMarkWindow::MarkForComposing() const
     mark.key = KeyFor(shown && !shown->Empty() ? shown->Image() : mark.source, MarkImage->Transparent(),
                       MarkImage->SoftKey());
     mark.opacity = AlphaBlend() ? AlphaBlendValue() : 255;
+    mark.degrees = degrees_;
+    mark.tiling = tiling_;
     if (!textMark_.text.isEmpty()) {
         // Drawn as outlines at the size it is laid at; its own alpha, no key.
         mark.text = textMark_;
@@ -226,6 +245,7 @@ void TMarkWindow::ShowMarkAt(const QRect& onScreen)
 void TMarkWindow::SetMarkBitmap(TBitmap& bitmap)
 {
     textMark_ = {};
+    MarkImage->SetLook({}, degrees_);
     MarkImage->SourceBitmap().Assign(bitmap);
     const int shownWidth = MarkImage->Picture().Width();
     const int shownHeight = MarkImage->Picture().Height();
@@ -266,8 +286,76 @@ void TMarkWindow::StepZoom(int direction)
 {
     if (direction > 0)
         MarkImage->ZoomBy(10);
-    else if (MarkImage->width() > kSmallestShrinkableWidth)
+    else if (MarkImage->Picture().Width() > kSmallestShrinkableWidth)
         MarkImage->ZoomBy(-10);
+}
+
+void TMarkWindow::SetDegrees(double degrees)
+{
+    degrees = TurnedBy(degrees, 0);
+    if (degrees == degrees_)
+        return;
+    // The mark's box keeps its size: where its corner stays, its centre stays.
+    const QPoint corner = MarkScreenRect().topLeft();
+    degrees_ = degrees;
+    MarkImage->SetLook(textMark_, degrees_);
+    move(pos() + (corner - MarkScreenRect().topLeft()));
+    FireMarkChanged();
+}
+
+void TMarkWindow::TurnBy(int steps) { SetDegrees(TurnedBy(degrees_, steps * kTurnStep)); }
+
+void TMarkWindow::SetTiling(const TTiling& tiling)
+{
+    TileItem->setChecked(tiling.shown);
+    if (tiling == tiling_)
+        return;
+    tiling_ = tiling;
+    FireMarkChanged();
+}
+
+bool TMarkWindow::TriggerTurningKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    const QKeySequence pressed(QKeyCombination(modifiers & ~Qt::KeypadModifier, static_cast<Qt::Key>(key)));
+    for (QAction* item : {TurnLeftItem, TurnRightItem, StraightenItem})
+        if (item->shortcut() == pressed) {
+            item->trigger(); // through the dispatch, as the window's own key
+            return true;
+        }
+    return false;
+}
+
+void TMarkWindow::Angle()
+{
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("AngleDialog"));
+    dialog.setWindowTitle(QStringLiteral("Angle"));
+    dialog.setLabelText(QStringLiteral("The mark turned clockwise by, in degrees:"));
+    dialog.setInputMode(QInputDialog::DoubleInput);
+    dialog.setDoubleRange(-180, 180);
+    dialog.setDoubleDecimals(1);
+    dialog.setDoubleValue(degrees_);
+    const double before = degrees_;
+    // The mark turns as the value changes; Cancel turns it back.
+    connect(&dialog, &QInputDialog::doubleValueChanged, this,
+            [this](double degrees) { dispatch_.Run([this, degrees] { SetDegrees(degrees); }); });
+    SetDegrees(dialog.exec() == QDialog::Accepted ? dialog.doubleValue() : before);
+}
+
+void TMarkWindow::ToggleTileTheMark()
+{
+    TTiling tiling = tiling_;
+    tiling.shown = TileItem->isChecked();
+    SetTiling(tiling);
+}
+
+void TMarkWindow::TilingSettings()
+{
+    TTilingDialog dialog(this, tiling_);
+    const TTiling before = tiling_;
+    // The pattern shows as the fields change; Cancel puts back what was.
+    dialog.OnChanged = [this](const TTiling& tiling) { dispatch_.Run([this, tiling] { SetTiling(tiling); }); };
+    SetTiling(dialog.exec() == QDialog::Accepted ? dialog.Tiling() : before);
 }
 
 void TMarkWindow::PrepareMenu()
@@ -350,6 +438,7 @@ void TMarkWindow::SetTextMark(const TTextMark& text)
     bitmap.SetImageKeepingAlpha(drawn);
     SetMarkBitmap(bitmap);
     textMark_ = text;
+    MarkImage->SetLook(textMark_, degrees_);
     BringToFront();
     FireMarkChanged();
 }
@@ -402,8 +491,17 @@ void TMarkWindow::setVisible(bool visible)
         move(main.left() + (main.width() - width()) / 2, main.top() + (main.height() - height()) / 2);
     }
     TLayeredWindow::setVisible(visible);
+    if (OnMarkMoved)
+        OnMarkMoved();
     if (visible)
         TellWhenNotComposited();
+}
+
+void TMarkWindow::moveEvent(QMoveEvent* event)
+{
+    TLayeredWindow::moveEvent(event);
+    if (OnMarkMoved)
+        OnMarkMoved();
 }
 
 void TMarkWindow::TellWhenNotComposited()
@@ -429,6 +527,20 @@ void TMarkWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     TLayeredWindow::keyPressEvent(event);
+}
+
+void TMarkWindow::wheelEvent(QWheelEvent* event)
+{
+    // Some platforms turn a wheel held with Alt sideways.
+    const QPoint turn = event->angleDelta();
+    const int delta = turn.y() != 0 ? turn.y() : turn.x();
+    const Qt::KeyboardModifiers turning = Qt::AltModifier | Qt::ShiftModifier;
+    if ((event->modifiers() & turning) != turning || delta == 0) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    dispatch_.Run([this, delta] { TurnBy(WheelTurnSteps(delta)); });
 }
 
 void TMarkWindow::contextMenuEvent(QContextMenuEvent* event)

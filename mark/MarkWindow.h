@@ -36,6 +36,9 @@ public:
     // Fired by "Close" (Esc): where the mark is a layer of the view, the
     // view hides it.
     std::function<void()> OnMarkClosed;
+    // Fired after the window moved, was shown or was hidden: the view shows
+    // the rest of a tiled mark's pattern around it.
+    std::function<void()> OnMarkMoved;
 
     // The window's parts.
     TMarkImage* MarkImage = nullptr; // the control that shows the mark
@@ -48,6 +51,12 @@ public:
     QAction* LoadImageItem = nullptr;     // "Load image"
     QAction* PasteImageItem = nullptr;    // "Paste image"
     QAction* TextMarkItem = nullptr;      // "Text mark...": a text as the mark
+    QAction* TurnLeftItem = nullptr;      // "Turn left 5°" (Alt+Comma, the key of "<")
+    QAction* TurnRightItem = nullptr;     // "Turn right 5°" (Alt+Period, the key of ">")
+    QAction* StraightenItem = nullptr;    // "Straighten": back to 0° (Alt+Home)
+    QAction* AngleItem = nullptr;         // "Angle...": the angle typed in
+    QAction* TileItem = nullptr;          // "Tile the mark" (checkable): repeated over the whole picture
+    QAction* TilingItem = nullptr;        // "Tiling...": the grid's spacing, row offset and angle
     QAction* DefaultsSeparator = nullptr; // the line above the default mark's items
     QAction* SaveAsDefaultItem = nullptr; // "Save as default"
     QAction* ReloadDefaultItem = nullptr; // "Reload default"
@@ -94,6 +103,19 @@ public:
     [[nodiscard]] const TTextMark& TextMarkShown() const { return textMark_; }
     void StepBlend(int direction);
     void StepZoom(int direction);
+    // The angle the mark is turned by, clockwise, -180 to 180; the window
+    // shows it turned about its centre, which stays where it was.
+    [[nodiscard]] double Degrees() const { return degrees_; }
+    void SetDegrees(double degrees);
+    // Turns the mark by steps of 5 degrees, clockwise for positive steps,
+    // going on round past 180.
+    void TurnBy(int steps);
+    // How a tiled mark repeats; tiling.shown says whether it does.
+    [[nodiscard]] const TTiling& Tiling() const { return tiling_; }
+    void SetTiling(const TTiling& tiling);
+    // Runs the item of a turning key (Alt+Comma, Alt+Period, Alt+Home) for a
+    // key pressed elsewhere (the mark inside the view); false for other keys.
+    bool TriggerTurningKey(int key, Qt::KeyboardModifiers modifiers);
 
     // Enables and checks the items as the command menu opens.
     void PrepareMenu();
@@ -104,6 +126,12 @@ public:
     void LoadImage();
     void PasteImage();
     void TextMark();
+    void TurnLeft() { TurnBy(-1); }
+    void TurnRight() { TurnBy(1); }
+    void Straighten() { SetDegrees(0); }
+    void Angle();
+    void ToggleTileTheMark();
+    void TilingSettings();
     void SaveAsDefault();
     void ReloadDefault();
     void CloseMark();
@@ -118,6 +146,9 @@ public:
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    // Alt+Shift and the wheel turn the mark.
+    void wheelEvent(QWheelEvent* event) override;
     // Watches the program's dialogs come and go (see StepBelowDialogs).
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -140,6 +171,8 @@ private:
     TMarkFolders folders_;
     QWidget* mainWindow_ = nullptr;
     TTextMark textMark_; // the text of a text mark; empty for a picture mark
+    double degrees_ = 0;
+    TTiling tiling_;
     bool shownOnce_ = false;
     bool toldNotComposited_ = false;
     // While any dialog of the program waits for an answer, the mark window

@@ -68,7 +68,15 @@ private_x_start() {
     private_x_stop
     return 1
   fi
-  openbox --sm-disable >/tmp/qpx-openbox-$n.log 2>&1 &
+  # openbox as installed, but for its Alt+Shift+wheel over any window (which
+  # sends the window to another desktop): the program turns the mark with it.
+  local openbox_rc=/tmp/qpx-openbox-rc-$n.xml
+  local openbox_config=()
+  if [ -f /etc/xdg/openbox/rc.xml ] &&
+    sed '/<mousebind button="A-S-\(Up\|Down\)"/,/<\/mousebind>/d' /etc/xdg/openbox/rc.xml >"$openbox_rc"; then
+    openbox_config=(--config-file "$openbox_rc")
+  fi
+  openbox --sm-disable "${openbox_config[@]}" >/tmp/qpx-openbox-$n.log 2>&1 &
   local openbox_pid=$!
   private_x_pids+=($openbox_pid)
   xcompmgr -n >/tmp/qpx-xcompmgr-$n.log 2>&1 &

@@ -10,7 +10,10 @@
 #include "compose/Compositor.h"
 
 #include <QImage>
+#include <QPoint>
 #include <QSize>
+
+#include <functional>
 
 class QPainter;
 
@@ -43,11 +46,23 @@ public:
     // Draws the mark, the part over the picture (viewRect) only, at the
     // painter's device pixel ratio; with the handle when asked.
     void Paint(QPainter& painter, const TRect& viewRect, QSize pictureSize, bool withHandle);
+    // For a tiled mark shown by another window at markInView (view
+    // coordinates): the other copies of its pattern over the picture drawn
+    // into viewRect, so that the view and that window together show the
+    // pattern as it is burnt in.
+    void PaintCopiesAround(QPainter& painter, const TRect& viewRect, const QRectF& markInView);
 
 private:
-    // The compositor's layer at a size in device pixels, made again only
-    // when the size or the mark changes.
+    // The compositor's layer for a mark of a size in device pixels (turned,
+    // the box around it), made again only when the size or the mark changes:
+    // dragging redraws nothing of the mark.
     [[nodiscard]] const QImage& LayerAt(QSize devicePixels);
+    // A tiled mark's copies over the picture drawn into viewRect, the grid
+    // through the mark at device (device pixels), each drawn by drawAt at
+    // its corner in device pixels; all but the copy at device itself when
+    // leaveOutTheMark.
+    void PaintCopies(QPainter& painter, const TRect& viewRect, const QRect& device, double ratio,
+                     const std::function<void(QPoint)>& drawAt, bool leaveOutTheMark);
 
     TMarkSettings settings_;
     QSize shownSize_;

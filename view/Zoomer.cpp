@@ -292,6 +292,14 @@ void TZoomer::DrawView(QPainter& painter, const QRect& clip, bool withMark, bool
         mark_.Paint(painter, d, PictureSize(), withHandle);
         painter.restore();
     }
+    if (paintsMark_ && !mark_.Shown() && FloatingMarkInView) {
+        if (const std::optional<QRectF> floating = FloatingMarkInView()) {
+            painter.save();
+            painter.setClipRect(clip, Qt::IntersectClip);
+            mark_.PaintCopiesAround(painter, d, *floating);
+            painter.restore();
+        }
+    }
 }
 
 bool TZoomer::TakeMarkLayer(QPointF at)
@@ -395,7 +403,8 @@ void TZoomer::mouseReleaseEvent(QMouseEvent* event)
 void TZoomer::wheelEvent(QWheelEvent* event)
 {
     // Alt and the wheel over the layer, or while it takes the keys, grow and
-    // shrink it; every other turn goes on to the window.
+    // shrink it, and with Shift as well turn it; every other turn goes on to
+    // the window.
     const QPoint turn = event->angleDelta();
     // Some platforms turn a wheel held with Alt sideways.
     const int delta = turn.y() != 0 ? turn.y() : turn.x();
@@ -404,7 +413,13 @@ void TZoomer::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    GrowMarkLayer(delta > 0 ? kWheelGrowth : -kWheelGrowth);
+    const Qt::KeyboardModifiers turning = Qt::AltModifier | Qt::ShiftModifier;
+    if ((event->modifiers() & turning) == turning) {
+        if (OnTurnMarkLayer)
+            OnTurnMarkLayer(delta);
+    } else {
+        GrowMarkLayer(delta > 0 ? kWheelGrowth : -kWheelGrowth);
+    }
     event->accept();
 }
 

@@ -120,6 +120,13 @@ public:
     TMouseMoveEvent OnMouseMove;
     TMouseEvent OnMouseUp;
     TNotifyEvent OnDblClick;
+    // Alt+Shift and the wheel over the layer, or while it takes the keys: the
+    // wheel's turn (QWheelEvent::angleDelta), for the mark's owner to turn it.
+    std::function<void(int angleDelta)> OnTurnMarkLayer;
+    // Where a mark shown by a window of its own lies, in view coordinates,
+    // while one is shown: the view paints the rest of a tiled mark's pattern
+    // around it (whenever it paints the layer).
+    std::function<std::optional<QRectF>()> FloatingMarkInView;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

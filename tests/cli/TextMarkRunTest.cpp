@@ -164,6 +164,12 @@ INSTANTIATE_TEST_SUITE_P(
         TextUsageCase{"a shadow of two numbers", {"--text", "P", "--shadow", "000000,1,2", "a.jpg"},
                       "--shadow takes a colour"},
         TextUsageCase{"a tile spacing of one number", {"--text", "P", "--tile=40", "a.jpg"}, "--tile takes the gaps"},
+        TextUsageCase{"a tile spacing of five numbers", {"--text", "P", "--tile=40,40,50,10,2", "a.jpg"},
+                      "--tile takes the gaps"},
+        TextUsageCase{"a row shift beyond a period", {"--text", "P", "--tile=40,40,150", "a.jpg"},
+                      "--tile takes the gaps"},
+        TextUsageCase{"a grid angle beyond a half turn", {"--text", "P", "--tile=40,40,50,200", "a.jpg"},
+                      "--tile takes the gaps"},
         TextUsageCase{"an angle beyond a half turn", {"--text", "P", "--angle", "200", "a.jpg"},
                       "--angle takes an angle in degrees from -180 to 180"},
         TextUsageCase{"an angle without a mark", {"--angle", "20", "a.jpg"}, "--angle needs --mark or --text"},
@@ -176,7 +182,7 @@ TEST(TextMarkHelp, DescribesTheTextTileAndAngleOptions)
     const ProgramRun run = Quillopix({QStringLiteral("--help")});
     EXPECT_EQ(run.exitCode, 0);
     for (const char* option : {"--text TEXT", "--font FAMILY[:STYLE]", "--color RRGGBB", "--outline RRGGBB[,WIDTH]",
-                               "--shadow RRGGBB[,DX,DY,BLUR]", "--tile [ACROSS,DOWN]", "--angle DEG", "{artist}",
+                               "--shadow RRGGBB[,DX,DY,BLUR]", "--tile [ACROSS,DOWN[,SHIFT[,ANGLE]]]", "--angle DEG", "{artist}",
                                "{filename}"})
         EXPECT_TRUE(run.out.contains(QString::fromLatin1(option))) << option;
 }

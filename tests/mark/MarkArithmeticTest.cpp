@@ -1,8 +1,12 @@
-// The pure parts of the mark: zoom steps, the colour key as a shape, and
-// where the default mark is looked for.
+// The pure parts of the mark: zoom steps, turning steps, the colour key as
+// a shape, and where the default mark is looked for.
 #include "mark/DefaultMark.h"
 #include "mark/KeyRegion.h"
 #include "mark/MarkImage.h"
+#include "mark/MarkTurning.h"
+
+#include <cmath>
+#include <utility>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +40,39 @@ INSTANTIATE_TEST_SUITE_P(Table, ZoomStepGrowsTheLongerSide,
                                          // Half a pixel rounds away from zero: 5 * 11 / 10 = 5.5.
                                          ZoomStepCase{10, 5, 1, 11, 6},
                                          ZoomStepCase{64, 100, -10, 58, 90}));
+
+struct TurnCase {
+    double degrees;
+    double step;
+    double want;
+};
+void PrintTo(const TurnCase& c, std::ostream* os) { *os << c.degrees << " by " << c.step; }
+
+class TurningGoesOnRound : public testing::TestWithParam<TurnCase> {};
+
+TEST_P(TurningGoesOnRound, AndStaysWithinAHalfTurnEitherWay)
+{
+    const TurnCase c = GetParam();
+    const double turned = TurnedBy(c.degrees, c.step);
+    EXPECT_DOUBLE_EQ(turned, c.want);
+    EXPECT_FALSE(std::signbit(turned) && turned == 0) << "no -0, which would show as \"-0\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, TurningGoesOnRound,
+                         testing::Values(TurnCase{0, 5, 5}, TurnCase{0, -5, -5}, TurnCase{175, 5, 180},
+                                         TurnCase{180, 5, -175}, TurnCase{-180, -5, 175}, TurnCase{-175, -5, -180},
+                                         TurnCase{5, -5, 0}, TurnCase{-5, 5, 0}, TurnCase{170, 25, -165},
+                                         // A typed angle kept as it is, 180 and -180 alike.
+                                         TurnCase{180, 0, 180}, TurnCase{-180, 0, -180}, TurnCase{37.5, 0, 37.5}));
+
+TEST(WheelTurning, TakesOneStepANotchAndTurnsClockwiseTowardsTheUser)
+{
+    const std::pair<int, int> table[] = {{0, 0}, {120, -1}, {-120, 1}, {240, -2}, {-360, 3},
+                                         // A fine wheel's part of a notch still turns one step.
+                                         {15, -1}, {-40, 1}};
+    for (const auto& [delta, steps] : table)
+        EXPECT_EQ(WheelTurnSteps(delta), steps) << delta;
+}
 
 TEST(KeyedRegion, HoldsExactlyThePixelsThatAreNotTheKeyColour)
 {

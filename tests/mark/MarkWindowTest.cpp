@@ -88,8 +88,11 @@ TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
     for (QAction* item : Window().CommandMenu->actions())
         captions << (item->isSeparator() ? QStringLiteral("-") : item->text());
     EXPECT_EQ(captions, (QStringList{"Reduced colour depth", "Transparency", "Soft key", "AlphaBlend", "Load image",
-                                     "Paste image", "Text mark...", "-", "Save as default", "Reload default", "Close",
-                                     "ZoomOut", "ZoomIN", "BlendOut", "BlendIn"}));
+                                     "Paste image", "Text mark...", "-", "Turn left 5°", "Turn right 5°",
+                                     "Straighten", "Angle...", "Tile the mark", "Tiling...", "-", "Save as default",
+                                     "Reload default", "Close", "ZoomOut", "ZoomIN", "BlendOut", "BlendIn"}));
+    EXPECT_TRUE(Window().TileItem->isCheckable());
+    EXPECT_FALSE(Window().TileItem->isChecked());
     EXPECT_FALSE(Window().ReducedDepthItem->isChecked());
     EXPECT_TRUE(Window().TransparencyItem->isChecked());
     EXPECT_TRUE(Window().SoftKeyItem->isCheckable());
@@ -108,6 +111,9 @@ TEST_F(MarkWindow, MenuHasTheItemsChecksAndShortcuts)
         {Window().LessOpaqueItem, Qt::ALT | Qt::Key_Left, true},
         {Window().SwitchItem, Qt::Key_Backspace, false},
         {Window().LoadImageItem, QKeySequence(), true},
+        {Window().TurnLeftItem, Qt::ALT | Qt::Key_Comma, true},
+        {Window().TurnRightItem, Qt::ALT | Qt::Key_Period, true},
+        {Window().StraightenItem, Qt::ALT | Qt::Key_Home, true},
     };
     for (const Item& i : items) {
         EXPECT_EQ(i.item->shortcut(), i.keys) << i.item->text().toStdString();
