@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 // Picture pixels per view pixel, across and down; zero when nothing is shown.
@@ -135,33 +136,52 @@ TLayerPlace GrownInView(const TLayerPlace& place, QSize markSize, double viewPix
     return WithScale(place, markSize, place.scale * (shown + viewPixels) / shown, viewRect, pictureSize);
 }
 
-TLayerPlace ResizedToPointer(const TLayerPlace& place, QSize markSize, QPointF pointerInView, QPointF heldFromCorner,
-                             const TRect& viewRect, QSize pictureSize)
+QRectF HeldBox(const QRectF& markInView, double degrees)
+{
+    if (degrees == 0 || markInView.isEmpty())
+        return markInView;
+    const double radians = degrees * std::numbers::pi / 180;
+    const double c = std::abs(std::cos(radians));
+    const double s = std::abs(std::sin(radians));
+    const QSizeF box(markInView.width() * c + markInView.height() * s, markInView.width() * s + markInView.height() * c);
+    return {markInView.center() - QPointF(box.width(), box.height()) / 2, box};
+}
+
+TLayerPlace ResizedToPointer(const TLayerPlace& place, QSize markSize, double degrees, QPointF pointerInView,
+                             QPointF heldFromCorner, const TRect& viewRect, QSize pictureSize)
 {
     const QRectF inView = PictureToView(MarkOnPicture(place, markSize), viewRect, pictureSize);
     if (inView.isEmpty())
         return place;
-    const QPointF wanted = pointerInView + heldFromCorner - inView.topLeft();
-    const double factor = std::max(wanted.x() / inView.width(), wanted.y() / inView.height());
-    return WithScale(place, markSize, place.scale * factor, viewRect, pictureSize);
+    const QRectF held = HeldBox(inView, degrees);
+    const QPointF wanted = pointerInView + heldFromCorner - held.topLeft();
+    const double factor = std::max(wanted.x() / held.width(), wanted.y() / held.height());
+    TLayerPlace resized = WithScale(place, markSize, place.scale * factor, viewRect, pictureSize);
+    // The held box grows by the same factor as the mark; its top-left corner
+    // stays, so the mark's own corner moves by the share of the margin
+    // between the two.
+    const double grown = resized.scale / place.scale;
+    const QPointF margin = inView.topLeft() - held.topLeft();
+    resized.topLeft = ViewToPicture(held.topLeft() + margin * grown, viewRect, pictureSize);
+    return resized;
 }
 
-QRectF HandleRect(const QRectF& markInView)
+QRectF HandleRect(const QRectF& heldBox)
 {
-    const double side = std::min(kHandleSide, std::min(markInView.width(), markInView.height()) / 3);
-    return {markInView.right() - side, markInView.bottom() - side, side, side};
+    const double side = std::min(kHandleSide, std::min(heldBox.width(), heldBox.height()) / 3);
+    return {heldBox.right() - side, heldBox.bottom() - side, side, side};
 }
 
-TMarkPart PartAt(QPointF inView, const QRectF& markInView)
+TMarkPart PartAt(QPointF inView, const QRectF& heldBox)
 {
     // QRectF::contains takes the right and bottom edges in; the mark's
     // pixels end before them.
     const auto inside = [&](const QRectF& r) {
         return inView.x() >= r.left() && inView.x() < r.right() && inView.y() >= r.top() && inView.y() < r.bottom();
     };
-    if (markInView.isEmpty() || !inside(markInView))
+    if (heldBox.isEmpty() || !inside(heldBox))
         return TMarkPart::None;
-    return inside(HandleRect(markInView)) ? TMarkPart::Handle : TMarkPart::Body;
+    return inside(HandleRect(heldBox)) ? TMarkPart::Handle : TMarkPart::Body;
 }
 
 QPoint ArrowStep(int key, Qt::KeyboardModifiers modifiers)

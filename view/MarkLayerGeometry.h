@@ -94,18 +94,25 @@ inline constexpr double kSmallestMarkSide = 16;
 [[nodiscard]] TLayerPlace GrownInView(const TLayerPlace& place, QSize markSize, double viewPixels,
                                       const TRect& viewRect, QSize pictureSize);
 
-// The place whose handle follows the pointer: the mark grows or shrinks about
-// its top-left corner, keeping its proportions, until its bottom-right corner
-// is as far across or down as the pointer (whichever takes the larger mark),
-// less the distance between the corner and the point the handle was taken at.
-[[nodiscard]] TLayerPlace ResizedToPointer(const TLayerPlace& place, QSize markSize, QPointF pointerInView,
-                                           QPointF heldFromCorner, const TRect& viewRect, QSize pictureSize);
+// The box a pointer takes a mark by: for a mark turned by degrees, the box
+// around its drawing, about the same centre; else the mark's own rectangle.
+[[nodiscard]] QRectF HeldBox(const QRectF& markInView, double degrees);
 
-// Which part of a mark drawn at markInView lies under a point of the view.
-[[nodiscard]] TMarkPart PartAt(QPointF inView, const QRectF& markInView);
+// The place whose handle follows the pointer: the mark, turned by degrees,
+// grows or shrinks keeping its proportions and the top-left corner of the
+// box it is held by (HeldBox), until that box's bottom-right corner is as
+// far across or down as the pointer (whichever takes the larger mark), less
+// the distance between the corner and the point the handle was taken at.
+[[nodiscard]] TLayerPlace ResizedToPointer(const TLayerPlace& place, QSize markSize, double degrees,
+                                           QPointF pointerInView, QPointF heldFromCorner, const TRect& viewRect,
+                                           QSize pictureSize);
 
-// The handle's square at the mark's bottom-right corner, in view coordinates.
-[[nodiscard]] QRectF HandleRect(const QRectF& markInView);
+// Which part of a mark held by heldBox (HeldBox) lies under a point of the view.
+[[nodiscard]] TMarkPart PartAt(QPointF inView, const QRectF& heldBox);
+
+// The handle's square at the bottom-right corner of the box a mark is held
+// by, in view coordinates.
+[[nodiscard]] QRectF HandleRect(const QRectF& heldBox);
 
 // How far the arrow keys move a mark: one pixel, ten with Shift; nothing for
 // other keys and other modifiers.

@@ -57,7 +57,7 @@ void TViewMark::Paint(QPainter& painter, const TRect& viewRect, QSize pictureSiz
     else
         drawAt(DrawnRect(settings_, TRect::FromQRect(device)).ToQRect().topLeft());
     if (withHandle) {
-        const QRectF handle = HandleRect(inView).adjusted(2, 2, -2, -2);
+        const QRectF handle = HandleRect(HeldBox(inView, settings_.degrees)).adjusted(2, 2, -2, -2);
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(Qt::white);
         painter.drawRect(handle);

@@ -167,7 +167,9 @@ QRectF TZoomer::MarkLayerInView() const
     return PictureToView(mark_.OnPicture(), viewRect_, PictureSize());
 }
 
-TMarkPart TZoomer::MarkLayerPartAt(QPointF inView) const { return PartAt(inView, MarkLayerInView()); }
+QRectF TZoomer::MarkLayerHeldBox() const { return HeldBox(MarkLayerInView(), mark_.Settings().degrees); }
+
+TMarkPart TZoomer::MarkLayerPartAt(QPointF inView) const { return PartAt(inView, MarkLayerHeldBox()); }
 
 bool TZoomer::MarkLayerTakesArrowKeys() const
 {
@@ -310,7 +312,7 @@ bool TZoomer::TakeMarkLayer(QPointF at)
     markHeld_ = part;
     markPressedAt_ = at;
     markPlaceAtPress_ = mark_.Place();
-    markHeldFromCorner_ = MarkLayerInView().bottomRight() - at;
+    markHeldFromCorner_ = MarkLayerHeldBox().bottomRight() - at;
     mark_.SetSelected(true);
     update();
     return true;
@@ -370,7 +372,8 @@ void TZoomer::mouseMoveEvent(QMouseEvent* event)
     }
     if (markHeld_ == TMarkPart::Handle) {
         mark_.SetPlace(
-            ResizedToPointer(mark_.Place(), mark_.ShownSize(), at, markHeldFromCorner_, viewRect_, PictureSize()));
+            ResizedToPointer(mark_.Place(), mark_.ShownSize(), mark_.Settings().degrees, at, markHeldFromCorner_,
+                             viewRect_, PictureSize()));
         update();
         event->accept();
         return;

@@ -90,6 +90,8 @@ public:
     void HideMarkLayer();
     // Where the layer is drawn, in view coordinates (empty while hidden).
     [[nodiscard]] QRectF MarkLayerInView() const;
+    // The box the pointer takes the layer by: around a turned mark's drawing.
+    [[nodiscard]] QRectF MarkLayerHeldBox() const;
     // The part of the layer under a point of the view.
     [[nodiscard]] TMarkPart MarkLayerPartAt(QPointF inView) const;
     // True while the arrow keys move the layer: it is shown, and the pointer

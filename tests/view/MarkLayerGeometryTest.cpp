@@ -156,9 +156,34 @@ TEST(HandleDrag, TheCornerFollowsThePointerKeepingProportions)
     // wider move wins, and the mark keeps 2:1.
     const QPointF held(3, 3);
     const QPointF pointer = QPointF(300, 200) - held + QPointF(100, 20);
-    const TLayerPlace resized = ResizedToPointer(start, mark, pointer, held, viewRect, picture);
+    const TLayerPlace resized = ResizedToPointer(start, mark, 0, pointer, held, viewRect, picture);
     const QRectF inView = PictureToView(MarkOnPicture(resized, mark), viewRect, picture);
     ExpectRectNear(inView, QRectF(100, 100, 300, 150), 1e-6);
+}
+
+TEST(HandleDrag, ATurnedMarkIsHeldByTheBoxAroundItsDrawing)
+{
+    const TRect viewRect{0, 0, 800, 600};
+    const QSize picture(1600, 1200);
+    const QSize mark(200, 100);
+    // Shown at 100,100 - 300,200 and turned a quarter: drawn upright in
+    // 150,50 - 250,250, which is what the pointer takes and where the handle sits.
+    const TLayerPlace start = PlacedInView(QPointF(100, 100), viewRect, picture);
+    const QRectF inView = PictureToView(MarkOnPicture(start, mark), viewRect, picture);
+    ExpectRectNear(HeldBox(inView, 90), QRectF(150, 50, 100, 200), 1e-6);
+    ExpectRectNear(HeldBox(inView, -90), QRectF(150, 50, 100, 200), 1e-6);
+    ExpectRectNear(HeldBox(inView, 0), inView, 1e-6);
+    EXPECT_EQ(PartAt(QPointF(160, 60), HeldBox(inView, 90)), TMarkPart::Body) << "outside the upright mark, on its drawing";
+    EXPECT_EQ(PartAt(QPointF(120, 150), HeldBox(inView, 90)), TMarkPart::None) << "inside the upright mark, off its drawing";
+    EXPECT_EQ(PartAt(QPointF(247, 247), HeldBox(inView, 90)), TMarkPart::Handle);
+    // The handle, taken 3 pixels inside the box's corner, dragged 50 right:
+    // the box grows to 150 x 300 about its top-left corner, the mark with it.
+    const QPointF held(3, 3);
+    const TLayerPlace resized =
+        ResizedToPointer(start, mark, 90, QPointF(247, 247) + QPointF(50, 0), held, viewRect, picture);
+    const QRectF grown = PictureToView(MarkOnPicture(resized, mark), viewRect, picture);
+    ExpectRectNear(grown, QRectF(75, 125, 300, 150), 1e-6);
+    ExpectRectNear(HeldBox(grown, 90), QRectF(150, 50, 150, 300), 1e-6);
 }
 
 TEST(KeptOnPicture, APictureMadeFromTheViewShowsTheMarkWhereItWas)
