@@ -85,6 +85,19 @@ inline void Register(const std::string& name, std::function<void()> body)
 
 // Keeps the medians of wall time and process CPU time of every benchmark
 // (the plain times when it ran without repetitions), by its registered name.
+// Keeps the CPU time of every run under the benchmark's full name
+// ("BM_Paint1MP/100"), for ratios between benchmarks of one program.
+class CpuTimeReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 class MedianReporter : public benchmark::ConsoleReporter {
 public:
     struct Times {

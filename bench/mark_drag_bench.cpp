@@ -2,6 +2,8 @@
 // the view painted again) costs about the same for a text shown large and
 // for a tiled, turned pattern as for a picture mark, because the layer is
 // drawn once for its size and settings and each frame only lays it down.
+#include "BenchSupport.h"
+
 #include "compose/TextMarkSource.h"
 #include "view/Zoomer.h"
 
@@ -10,7 +12,6 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <string>
 
 namespace {
@@ -72,16 +73,6 @@ BENCHMARK(BM_DragPictureMark)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragLargeText)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DragTiledTurnedText)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -89,7 +80,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double picture = reporter.times["BM_DragPictureMark"];
     if (picture > 0)

@@ -1,5 +1,7 @@
 // A repaint of the view draws only what is visible: painting an 800x600 view
 // costs the same for a 100-megapixel picture as for a 1-megapixel one.
+#include "BenchSupport.h"
+
 #include "view/Zoomer.h"
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QPainter>
 #include <benchmark/benchmark.h>
 #include <cstdio>
-#include <map>
 #include <memory>
 
 namespace {
@@ -51,16 +52,6 @@ void BM_Paint100MP(benchmark::State& state) { PaintView(state, 12500, 8000); }
 BENCHMARK(BM_Paint1MP)->Arg(100)->Arg(80)->Arg(10)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Paint100MP)->Arg(100)->Arg(10)->Unit(benchmark::kMicrosecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedCPUTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
 } // namespace
 
 int main(int argc, char** argv)
@@ -68,7 +59,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
+    bench::CpuTimeReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     for (const char* zoom : {"100", "10"}) {
         const double small = reporter.times[std::string("BM_Paint1MP/") + zoom];
