@@ -5,6 +5,8 @@
 #include "app/Program.h"
 #include "app/MainWindow.h"
 #include "common/RecordingMessages.h"
+#include "mark/MarkWindow.h"
+#include "view/Zoomer.h"
 
 #include <QPoint>
 #include <QStringList>
@@ -25,6 +27,10 @@ protected:
     // The settings file of this test's program.
     [[nodiscard]] QString SettingsFile() const { return settings.filePath(QStringLiteral("quillopix.conf")); }
     TMainWindow& MainWindow() { return program->MainWindow(); }
+    TZoomer& View() { return *MainWindow().View; }
+    TMarkWindow& Mark() { return program->MarkWindow(); }
+    // The picture on show, as the applies leave it.
+    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
     // Shows the main window and waits until the window manager made it
     // active; the test fails when it never does.
     void ShowActive();

@@ -52,9 +52,6 @@ protected:
         markImage = Mark().MarkImage->Picture().Bitmap().Image();
         ASSERT_EQ(markImage.size(), QSize(500, 200));
     }
-    TZoomer& View() { return *MainWindow().View; }
-    TMarkWindow& Mark() { return program->MarkWindow(); }
-    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
     // Where a pixel of the mark lands in the picture: view (100, 150) is
     // picture (50, 100).
     static QPoint InPicture(QPoint inMark) { return inMark + QPoint(50, 100); }

@@ -20,7 +20,6 @@ protected:
         View().Picture().SetGraphic(&bitmap);
         QTest::qWait(100);
     }
-    TZoomer& View() { return *MainWindow().View; }
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
     [[nodiscard]] QImage ShownImage() { return View().Picture().Bitmap().Image(); }
     [[nodiscard]] QPoint ScreenOf(QPoint inView) { return View().mapToGlobal(inView); }

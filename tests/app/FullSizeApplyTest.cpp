@@ -117,9 +117,6 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&Mark()));
         PlaceMark({100, 150});
     }
-    TZoomer& View() { return *MainWindow().View; }
-    TMarkWindow& Mark() { return program->MarkWindow(); }
-    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
     // Moves the mark window's corner to a point of the view and waits until
     // the compositor shows it there.
     void PlaceMark(QPoint inView)

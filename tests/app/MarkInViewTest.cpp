@@ -32,9 +32,6 @@ protected:
         original = PhotoLikeImage(700, 500);
         ShowInView(original);
     }
-    TZoomer& View() { return *MainWindow().View; }
-    TMarkWindow& Mark() { return program->MarkWindow(); }
-    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
     // Shows the floating mark with its corner at a point of the view, and
     // waits until the compositor shows it there.
     void PlaceWindow(QPoint inView)

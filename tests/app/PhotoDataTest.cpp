@@ -46,7 +46,6 @@ protected:
         ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
     }
     void TearDown() override { QApplication::clipboard()->clear(); }
-    TZoomer& View() { return *MainWindow().View; }
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {

@@ -26,7 +26,6 @@ protected:
         bitmap.SetImage(image);
         View().Picture().SetGraphic(&bitmap);
     }
-    TZoomer& View() { return *MainWindow().View; }
     [[nodiscard]] QSize Shown() { return {View().Picture().Width(), View().Picture().Height()}; }
     [[nodiscard]] QImage ShownImage() { return View().Picture().Bitmap().Image(); }
     void Key(int key, Qt::KeyboardModifiers mods = Qt::NoModifier)

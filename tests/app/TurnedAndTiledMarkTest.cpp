@@ -94,9 +94,6 @@ protected:
         original = PhotoLikeImage(700, 500);
         ShowInView(original);
     }
-    TZoomer& View() { return *MainWindow().View; }
-    TMarkWindow& Mark() { return program->MarkWindow(); }
-    [[nodiscard]] QImage Result() { return View().Picture().Bitmap().Image(); }
 
     // Shows the mark where it is asked for, with its corner at a point of
     // the view: its window (waiting until the compositor shows it there) or
