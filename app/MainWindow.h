@@ -96,6 +96,9 @@ public:
     // The settings by which "Save" and "Apply mark to all files" publish
     // their copies.
     [[nodiscard]] TPublishSettings PublishSettingsForCopies() const;
+    // Reads the publish settings kept in the settings file, and keeps them
+    // there whenever they change.
+    void KeepPublishSettingsIn(const QString& settingsFile);
     // The next file of the list, read ahead while a picture is on show.
     [[nodiscard]] const TReadAhead& ReadAhead() const { return readAhead_; }
     [[nodiscard]] TReadAhead& ReadAhead() { return readAhead_; }
@@ -260,6 +263,9 @@ private:
     TFileList files_;
     TPhotoMetadata photoMetadata_;
     TPublishSettings publishSettings_; // "Save" and the batch publish by them
+    QString settingsFile_;             // where they are kept between runs; none: not kept
+    // Takes the settings for "Save" and the batch, and keeps them for the next run.
+    void SetPublishSettings(const TPublishSettings& settings);
     // The full-size applies on the loaded file's picture, which "Save" can
     // redo in the photo's own blocks.
     TFullSizeMarks fullSizeMarks_;

@@ -21,6 +21,7 @@ TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markF
             mainWindow->View->HideMarkLayer();
     };
     mainWindow_->MarkChanged();
+    mainWindow_->KeepPublishSettingsIn(settingsFile);
     mainWindow_->StartMarkMode(TMarkModeSetting(settingsFile), FloatingMarkOffered(QGuiApplication::platformName()),
                                IsWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")));
 }
