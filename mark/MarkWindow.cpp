@@ -214,6 +214,7 @@ void TMarkWindow::LoadMark(const QString& fileName)
     // A mark keeps the alpha of a picture that has its own.
     const std::unique_ptr<TBitmap> bitmap = LoadBitmapKeepingAlpha(fileName);
     SetMarkBitmap(*bitmap);
+    markFile_ = QFileInfo(fileName).absoluteFilePath();
     BringToFront();
 }
 
@@ -226,6 +227,7 @@ void TMarkWindow::ShowMarkAt(const QRect& onScreen)
 void TMarkWindow::SetMarkBitmap(TBitmap& bitmap)
 {
     textMark_ = {};
+    markFile_.clear();
     MarkImage->SourceBitmap().Assign(bitmap);
     const int shownWidth = MarkImage->Picture().Width();
     const int shownHeight = MarkImage->Picture().Height();
@@ -249,6 +251,18 @@ void TMarkWindow::BringToFront()
         return;
     raise();
     activateWindow();
+}
+
+void TMarkWindow::SetLooks(bool keyed, bool softKey, int opacity)
+{
+    TransparencyItem->setChecked(keyed);
+    MarkImage->SetTransparent(keyed);
+    SoftKeyItem->setChecked(softKey);
+    MarkImage->SetSoftKey(softKey);
+    AlphaBlendItem->setChecked(true);
+    SetAlphaBlend(true);
+    SetAlphaBlendValue(std::clamp(opacity, 0, 255));
+    FireMarkChanged();
 }
 
 void TMarkWindow::StepBlend(int direction)
