@@ -101,6 +101,8 @@ TMarkOptions TMainWindow::CurrentAsPresetOptions() const
     options.opacity = mark.opacity;
     TakeKey(mark.key, options);
     options.publish = publishSettings_;
+    // A folder without a full path stays one: below each original's folder.
+    options.folderBelowInput = !publishSettings_.folder.isEmpty() && QDir::isRelativePath(publishSettings_.folder);
     return options;
 }
 

@@ -9,6 +9,7 @@
 
 #include "app/PublishDialog.h"
 #include "app/PublishPresets.h"
+#include "compose/TextMark.h"
 #include "mark/MarkWindow.h"
 #include "picture/formats/PngWriter.h"
 
@@ -356,4 +357,51 @@ TEST_F(PresetMenu, APresetFromTheCommandLineGivesTheWindowsBatchTheCopiesTheComm
         ASSERT_FALSE(fromWindow.isEmpty()) << copy;
         EXPECT_EQ(fromWindow, FileBytes(cli + u'/' + QString::fromLatin1(copy))) << copy << ": byte for byte";
     }
+}
+
+// A text mark is kept with its looks, and a folder written without a full
+// path stays one: loaded, "Save" puts the copy below the original's folder.
+TEST_F(PresetMenu, ATextMarkAndAFolderBelowTheOriginalsAreKeptAsTheyAre)
+{
+    const QString shoot = dir.filePath(QStringLiteral("shoot"));
+    ASSERT_TRUE(QDir().mkpath(shoot));
+    const QString a = WritePictureFile(shoot + QStringLiteral("/a.png"), PhotoLikeImage(600, 400));
+    ASSERT_TRUE(DropFiles(MainWindow(), {a}));
+    TTextMark text;
+    text.text = QStringLiteral("© {artist}\nproof");
+    text.family = QStringLiteral("DejaVu Sans");
+    text.style = QStringLiteral("Bold");
+    text.colour = QColor(250, 220, 10);
+    text.outline = {QColor(20, 30, 40), 0.08};
+    text.shadow.shown = true;
+    text.shadow.dx = 0.06;
+    text.alignment = TTextAlignment::Right;
+    Mark().SetTextMark(text);
+    ShowMarkAt({300, 200});
+    ChoosePublishSettings([](TPublishDialog* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("Where"))->setCurrentIndex(1);
+        dialog->findChild<QLineEdit*>(QStringLiteral("Folder"))->setText(QStringLiteral("web"));
+    });
+    SaveCurrentAs(QStringLiteral("proof"));
+    ASSERT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
+    const QJsonObject preset = QJsonDocument::fromJson(FileBytes(PresetFile(QStringLiteral("proof")))).object();
+    EXPECT_EQ(preset[u"mark"][u"text"][u"text"].toString(), text.text);
+    EXPECT_FALSE(preset[u"mark"].toObject().contains(u"file"));
+    EXPECT_EQ(preset[u"publish"][u"folder"].toString(), QStringLiteral("web"));
+
+    Restart();
+    ShowActive();
+    ChoosePublishSettings([](TPublishDialog* dialog) {
+        dialog->findChild<QComboBox*>(QStringLiteral("Where"))->setCurrentIndex(0);
+    });
+    ASSERT_TRUE(DropFiles(MainWindow(), {a}));
+    Mark().LoadMark(logo);
+    ChoosePreset(QStringLiteral("proof"));
+    ASSERT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
+    EXPECT_EQ(Mark().TextMarkShown(), text);
+    EXPECT_TRUE(Mark().MarkFile().isEmpty());
+    EXPECT_EQ(MainWindow().PublishSettingsForCopies().folder, QStringLiteral("web"));
+    MainWindow().SaveItem->trigger();
+    EXPECT_EQ(messages->FirstLines(), QStringList{shoot + QStringLiteral("/web/a[1].png")});
+    EXPECT_TRUE(QFile::exists(shoot + QStringLiteral("/web/a[1].png")));
 }
