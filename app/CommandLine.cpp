@@ -433,10 +433,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (line.inputs.isEmpty()) {
         line.mode = TStartMode::BadUsage;
-        line.error = QStringLiteral("%1 needs files or folders to mark")
-                         .arg(text                       ? QStringLiteral("--text")
-                              : !line.preset.isEmpty() && line.options.mark.isEmpty() ? QStringLiteral("--preset")
-                                                                                      : QStringLiteral("--mark"));
+        // Without --mark or --text, the preset's default mark asked for them.
+        const QString asking = text                          ? QStringLiteral("--text")
+                               : line.options.mark.isEmpty() ? QStringLiteral("--preset")
+                                                             : QStringLiteral("--mark");
+        line.error = QStringLiteral("%1 needs files or folders to mark").arg(asking);
         return line;
     }
     CentreTheGridUnlessPlaced(line.options, markOnly);

@@ -48,7 +48,8 @@ void TMainWindow::BuildPresetsMenu()
     PresetsMenu->setObjectName(QStringLiteral("PresetsMenu"));
     const auto item = [this](const QString& caption, void (TMainWindow::*handler)()) {
         QAction* action = PresetsMenu->addAction(caption);
-        connect(action, &QAction::triggered, this, [this, handler] { RunUnlessBusy([this, handler] { (this->*handler)(); }); });
+        connect(action, &QAction::triggered, this,
+                [this, handler] { RunUnlessBusy([this, handler] { (this->*handler)(); }); });
         return action;
     };
     SaveCurrentAsPresetItem = item(QStringLiteral("Save current as..."), &TMainWindow::SaveCurrentAsPreset);
@@ -118,7 +119,7 @@ void TMainWindow::SaveCurrentAsPreset()
         return;
     if (const QString error = PresetNameError(name); !error.isEmpty())
         throw EPictureError(error);
-    if (SavedPresetNames().contains(name) && !AskToReplacePreset(this, name))
+    if (PresetExists(name) && !AskToReplacePreset(this, name))
         return;
     // A mark that is no file of its own (pasted, or the built-in one) is
     // kept beside the preset.

@@ -116,12 +116,15 @@ QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const
     if (KeyOf(current) != KeyOf(preset) || current.softKey != preset.softKey) {
         if (preset.softKey && !current.softKey)
             return {};
-        line += QStringLiteral(" --key ") + KeyOf(current) + (current.softKey ? QStringLiteral(" --soft-key") : QString());
+        line += QStringLiteral(" --key ") + KeyOf(current);
+        if (current.softKey)
+            line += QStringLiteral(" --soft-key");
     }
     if (current.textMark.tiling != preset.textMark.tiling) {
         if (!current.textMark.tiling.shown)
             return {};
-        line += QStringLiteral(" --tile %1,%2").arg(Percent(current.textMark.tiling.across), Percent(current.textMark.tiling.down));
+        line += QStringLiteral(" --tile %1,%2")
+                    .arg(Percent(current.textMark.tiling.across), Percent(current.textMark.tiling.down));
     }
     if (!Near(current.textMark.degrees, preset.textMark.degrees))
         line += QStringLiteral(" --angle %1").arg(current.textMark.degrees);

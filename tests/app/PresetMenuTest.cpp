@@ -404,4 +404,9 @@ TEST_F(PresetMenu, ATextMarkAndAFolderBelowTheOriginalsAreKeptAsTheyAre)
     MainWindow().SaveItem->trigger();
     EXPECT_EQ(messages->FirstLines(), QStringList{shoot + QStringLiteral("/web/a[1].png")});
     EXPECT_TRUE(QFile::exists(shoot + QStringLiteral("/web/a[1].png")));
+
+    // The program's own "web" is a preset of that name too: asked first.
+    AnswerNextQuestion(QMessageBox::No);
+    SaveCurrentAs(QStringLiteral("web"));
+    EXPECT_FALSE(QFile::exists(PresetFile(QStringLiteral("web"))));
 }
