@@ -5,7 +5,6 @@
 // they were.
 #include "BatchProgress.h"
 #include "CommandLine.h"
-#include "TextMarkOptions.h"
 #include "Program.h"
 #include "MainWindow.h"
 
@@ -21,15 +20,6 @@
 #include <vector>
 
 namespace {
-// The key as the command line names it.
-[[nodiscard]] QString KeyOption(const TMarkKey& key)
-{
-    if (key.mode == TKeyMode::None)
-        return QStringLiteral("none");
-    const QString colour = QStringLiteral("%1").arg(key.colour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
-    return key.mode == TKeyMode::Soft ? colour + QStringLiteral(" --soft-key") : colour;
-}
-
 // "2 min left", "35 s left", from the time the files done took.
 [[nodiscard]] QString TimeLeft(qint64 elapsedMs, qsizetype done, qsizetype count)
 {
@@ -42,10 +32,10 @@ namespace {
 
 // The summary: how many were marked, how many were passed over as marked
 // before (copies, and files that have one), how many of the copies kept
-// their JPEG photo's own blocks, each failure, and the placement as
-// command-line options.
+// their JPEG photo's own blocks, each failure, the preset loaded, and a
+// command line that makes the same copies.
 [[nodiscard]] QString Summary(const std::vector<TBatchOutcome>& outcomes, qsizetype count, bool cancelled,
-                              const TMarkJob& job)
+                              const QString& preset, const QString& commandLine)
 {
     qsizetype marked = 0;
     qsizetype inBlocks = 0;
@@ -81,9 +71,9 @@ namespace {
         cut.sort();
         text += QStringLiteral("\n\nThe picture's edge cuts the mark in:\n") + cut.join(u'\n');
     }
-    text += QStringLiteral("\n\nThe same placement from the command line:\nquillopix --mark MARK %1%2%3 FILES")
-                .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)),
-                     TurnAndTileOptions(job.mark.degrees, job.mark.tiling), PublishOptions(job.publish));
+    if (!preset.isEmpty())
+        text += QStringLiteral("\n\nBy the preset \"%1\".").arg(preset);
+    text += QStringLiteral("\n\nThe same placement from the command line:\n") + commandLine;
     return text;
 }
 } // namespace
@@ -95,8 +85,9 @@ void TMainWindow::ApplyMarkToAllFiles()
     if (!onPicture || files.isEmpty() || !MarkLeavesSomething())
         return;
     const TBitmap& bitmap = View->Picture().Bitmap();
-    TMarkJob job{markWindow_->MarkForComposing(), PlacementOf(onPicture->mark, QSize(bitmap.Width(), bitmap.Height())),
-                 PublishSettingsForCopies()};
+    TMarkJob job{markWindow_->MarkForComposing(),
+                 PlacementOfMark(onPicture->mark, QSize(bitmap.Width(), bitmap.Height())), PublishSettingsForCopies()};
+    const QString commandLine = BatchCommandLine(job);
 
     const TBusyScope busy(busy_, TBusyWith::MarkingFiles);
     // The windows refuse input while the files are marked, and show it.
@@ -138,7 +129,7 @@ void TMainWindow::ApplyMarkToAllFiles()
         disconnect(cancel);
     }
     progress.accept();
-    const QString summary = Summary(outcomes, files.size(), progress.Cancelled(), job);
+    const QString summary = Summary(outcomes, files.size(), progress.Cancelled(), LoadedPreset(), commandLine);
     SayWhatHappened(summary.section(u'\n', 0, 0));
     messages_.ShowMessage(summary);
 }

@@ -117,6 +117,7 @@ constexpr TOptionName kOptions[] = {
         if (value.isEmpty())
             return bad("the name of the mark's picture file");
         options.mark = value;
+        options.defaultMark = false;
         return {};
     case TOption::Anchor:
         if (const std::optional<TAnchor> anchor = AnchorFromName(value)) {
@@ -184,6 +185,7 @@ constexpr TOptionName kOptions[] = {
         if (value.isEmpty())
             return bad("the folder the copies go into");
         options.publish.folder = value;
+        options.folderBelowInput = false;
         return {};
     case TOption::Name:
         if (const QString error = NamePatternError(value); !error.isEmpty())
@@ -234,7 +236,9 @@ constexpr TOptionName kOptions[] = {
     case TOption::Preset:
     case TOption::SavePreset:
     case TOption::ListPresets:
-    case TOption::Text: return TakeTextMarkValue(TTextMarkOption::Text, name, value, options.textMark);
+    case TOption::Text:
+        options.defaultMark = false;
+        return TakeTextMarkValue(TTextMarkOption::Text, name, value, options.textMark);
     case TOption::Font: return TakeTextMarkValue(TTextMarkOption::Font, name, value, options.textMark);
     case TOption::Color: return TakeTextMarkValue(TTextMarkOption::Color, name, value, options.textMark);
     case TOption::Outline: return TakeTextMarkValue(TTextMarkOption::Outline, name, value, options.textMark);
@@ -278,6 +282,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     bool help = false;
     bool version = false;
     QStringList markOnly; // options given that only a batch takes
+    QStringList marksGiven; // --mark and --text as given, not by a preset
     QString sizeGiven;    // the option that gave the copies' size
     bool listPresets = false;
     bool optionsEnded = false;
@@ -314,6 +319,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         }
         if (option->option != TOption::Mark && option->option != TOption::Preset && option->option != TOption::Text)
             markOnly << name;
+        if (option->option == TOption::Mark || option->option == TOption::Text)
+            marksGiven << name;
         if (option->option == TOption::Tile) {
             // Its spacing is optional: after "=", or as the next argument
             // when that reads as ACROSS,DOWN.
@@ -396,6 +403,12 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.mode = TStartMode::ListPresets;
         return line;
     }
+    // A mark given on the command line takes over from a preset's mark of
+    // the other kind.
+    if (marksGiven.contains(QStringLiteral("--mark")) && !marksGiven.contains(QStringLiteral("--text")))
+        line.options.textMark.text.text.clear();
+    else if (marksGiven.contains(QStringLiteral("--text")) && !marksGiven.contains(QStringLiteral("--mark")))
+        line.options.mark.clear();
     const bool text = !line.options.textMark.text.text.isEmpty();
     if (!line.options.mark.isEmpty() && text) {
         line.mode = TStartMode::BadUsage;
@@ -407,7 +420,7 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.error = std::move(error);
         return line;
     }
-    if (line.options.mark.isEmpty() && !text) {
+    if (line.options.mark.isEmpty() && !text && !line.options.defaultMark) {
         if (!markOnly.isEmpty()) {
             line.mode = TStartMode::BadUsage;
             line.error = QStringLiteral("%1 needs --mark or --text").arg(markOnly.first());
@@ -420,8 +433,11 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
     }
     if (line.inputs.isEmpty()) {
         line.mode = TStartMode::BadUsage;
-        line.error = QStringLiteral("%1 needs files or folders to mark").arg(text ? QStringLiteral("--text")
-                                                                                   : QStringLiteral("--mark"));
+        // Without --mark or --text, the preset's default mark asked for them.
+        const QString asking = text                          ? QStringLiteral("--text")
+                               : line.options.mark.isEmpty() ? QStringLiteral("--preset")
+                                                             : QStringLiteral("--mark");
+        line.error = QStringLiteral("%1 needs files or folders to mark").arg(asking);
         return line;
     }
     CentreTheGridUnlessPlaced(line.options, markOnly);
@@ -549,6 +565,12 @@ QString UsageText()
         "  --save-preset NAME   keep the options given as the preset NAME (without\n"
         "                       files or folders, only that)\n"
         "  --list-presets       the presets' names\n"
+        "The preset web comes with the program: copies 2048 pixels on their longer\n"
+        "side, as JPEG, without location and serial numbers (--metadata web), in a\n"
+        "folder web below the folder marked (below the current folder when files are\n"
+        "given), with the default mark of the mark window (\"Save as default\") unless\n"
+        "--mark or --text is given. A file web.json in the presets folder takes its\n"
+        "place.\n"
         "\n"
         "Other options:\n"
         "  --again              mark what was marked before too: the copies, and the\n"

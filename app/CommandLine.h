@@ -51,6 +51,14 @@ struct TMarkOptions {
     bool reencode = false; // JPEG copies decoded and encoded whole, not in the photo's own blocks
     int jobs = 0; // pictures in flight at once; 0: one per core
     TTextMarkChoices textMark; // --text and its looks, --tile, --angle
+    // The mark is the user's default mark (the mark window's "Save as
+    // default"), looked for when the run starts: what a preset without a
+    // mark of its own takes where neither --mark nor --text is given.
+    bool defaultMark = false;
+    // A preset's folder without a full path lies below the one folder given
+    // to mark, or below the current folder when files are given; --out
+    // takes the current folder as always.
+    bool folderBelowInput = false;
 };
 
 struct TCommandLine {

@@ -141,6 +141,7 @@ void TMainWindow::BuildMenu()
     SaveAsItem = AddItem(QStringLiteral("Save As..."), QKeySequence(Qt::Key_S), true, &TMainWindow::SaveAs);
     PublishSettingsItem =
         AddItem(QStringLiteral("Publish settings..."), QKeySequence(), true, &TMainWindow::PublishSettings);
+    BuildPresetsMenu();
     KeepMarksPlaceItem =
         AddItem(QStringLiteral("Keep the mark's place"), QKeySequence(), true, &TMainWindow::ToggleKeepMarksPlace);
     KeepMarksPlaceItem->setCheckable(true);

@@ -7,12 +7,14 @@
 // command with "Item" after it.
 
 #include "BusyState.h"
+#include "CommandLine.h"
 #include "FileList.h"
 #include "MarkMode.h"
 #include "ReadAhead.h"
 #include "gui/CommandDispatch.h"
 #include "compose/FullSizeMarks.h"
 #include "compose/MarkPlacement.h"
+#include "compose/MarkedCopy.h"
 #include "compose/Placement.h"
 #include "compose/PublishSettings.h"
 #include "picture/io/PhotoMetadata.h"
@@ -81,6 +83,9 @@ public:
     QAction* SaveItem = nullptr;                // "Save": numbered, beside the loaded file
     QAction* SaveAsItem = nullptr;              // "Save As..."
     QAction* PublishSettingsItem = nullptr;     // "Publish settings...": where, names, size, format, metadata
+    QMenu* PresetsMenu = nullptr;               // "Presets": rebuilt from the presets folder as it opens
+    QAction* SaveCurrentAsPresetItem = nullptr; // "Save current as..."
+    QAction* DeletePresetItem = nullptr;        // "Delete..." 
     QAction* KeepMarksPlaceItem = nullptr;      // "Keep the mark's place" (checkable, on at start)
     QAction* KeysItem = nullptr;                // "Keys": every key of both windows (F1)
     TUndoStore UndoStore;
@@ -96,6 +101,9 @@ public:
     // The settings by which "Save" and "Apply mark to all files" publish
     // their copies.
     [[nodiscard]] TPublishSettings PublishSettingsForCopies() const;
+    // Reads the publish settings kept in the settings file, and keeps them
+    // there whenever they change.
+    void KeepPublishSettingsIn(const QString& settingsFile);
     // The next file of the list, read ahead while a picture is on show.
     [[nodiscard]] const TReadAhead& ReadAhead() const { return readAhead_; }
     [[nodiscard]] TReadAhead& ReadAhead() { return readAhead_; }
@@ -159,6 +167,13 @@ public:
     void Save();
     void SaveAs();
     void PublishSettings();
+    // Presets: the mark with its looks and place and the publish settings
+    // kept under a name, loaded back, deleted.
+    void SaveCurrentAsPreset();
+    void LoadPreset(const QString& name);
+    void DeletePreset();
+    // The preset loaded last, if any.
+    [[nodiscard]] QString LoadedPreset() const { return loadedPreset_ ? loadedPreset_->name : QString(); }
     void Open();
     void OpenFolder();
     // Shows the window of every key, or brings it up when it is open.
@@ -258,6 +273,19 @@ private:
     // Puts the mark at the placement on the picture now on show, at the
     // size the placement gives it there.
     void PlaceMarkOnPicture(const TPlacement& placement);
+    // The placement of the mark lying at the rectangle on a picture of the
+    // size: the one it was put at while it still lies where that put it
+    // (exact, not worked out again from whole pixels), else PlacementOf.
+    [[nodiscard]] TPlacement PlacementOfMark(const TRect& markOnPicture, QSize picture) const;
+    // The mark, its looks and place over the picture on show and the publish
+    // settings, as a preset holds them. Throws EPictureError when the mark
+    // does not lie over the picture.
+    [[nodiscard]] TMarkOptions CurrentAsPresetOptions() const;
+    // The command line the batch summary gives: by the loaded preset where
+    // one was loaded, with the options that differ from it.
+    [[nodiscard]] QString BatchCommandLine(const TMarkJob& job) const;
+    void BuildPresetsMenu();
+    void ListPresetsInMenu();
 
     IMessageService& messages_;
     TCommandDispatch dispatch_;
@@ -268,6 +296,22 @@ private:
     TFileList files_;
     TPhotoMetadata photoMetadata_;
     TPublishSettings publishSettings_; // "Save" and the batch publish by them
+    QString settingsFile_;             // where they are kept between runs; none: not kept
+    // Where the mark was last put by a placement, while it lies there.
+    struct TPlacedMark {
+        TPlacement placement;
+        TRect onPicture;
+        QSize picture;
+    };
+    std::optional<TPlacedMark> placedMark_;
+    // The preset loaded last: its name and its options, the mark named by its file.
+    struct TLoadedPreset {
+        QString name;
+        TMarkOptions options;
+    };
+    std::optional<TLoadedPreset> loadedPreset_;
+    // Takes the settings for "Save" and the batch, and keeps them for the next run.
+    void SetPublishSettings(const TPublishSettings& settings);
     // The full-size applies on the loaded file's picture, which "Save" can
     // redo in the photo's own blocks.
     TFullSizeMarks fullSizeMarks_;

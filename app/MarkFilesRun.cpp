@@ -4,6 +4,7 @@
 #include "StopSignals.h"
 #include "compose/MarkBatch.h"
 #include "compose/TextMarkSource.h"
+#include "mark/DefaultMark.h"
 #include "picture/io/loading_alpha.h"
 #include "picture/model/Error.h"
 
@@ -162,11 +163,41 @@ private:
     }
     return true;
 }
+
+// What a preset leaves to the run: the default mark where it takes that,
+// and its folder below the one folder given (else the current folder).
+// False, after saying why, when there is no default mark.
+[[nodiscard]] bool TakePresetPlaces(TMarkOptions& options, const QStringList& inputs, std::FILE* err)
+{
+    if (options.defaultMark) {
+        const TMarkFolders folders = DefaultMarkFolders();
+        for (const QString& name : DefaultMarkCandidates(folders, FolderWritable(folders.program)))
+            if (QFileInfo(name).isFile()) {
+                options.mark = name;
+                break;
+            }
+        if (options.mark.isEmpty()) {
+            Print(err, QStringLiteral("quillopix: the preset takes the default mark, and there is none yet: give "
+                                      "--mark or --text, or keep a mark with \"Save as default\" in the mark "
+                                      "window's menu\n"));
+            return false;
+        }
+    }
+    QString& folder = options.publish.folder;
+    if (options.folderBelowInput && !folder.isEmpty() && QDir::isRelativePath(folder)) {
+        const bool oneFolder = inputs.size() == 1 && QFileInfo(inputs.first()).isDir();
+        folder = QDir(oneFolder ? inputs.first() : QDir::currentPath()).filePath(folder);
+    }
+    return true;
+}
 } // namespace
 
-TMarkExit RunMarkFiles(const TMarkOptions& options, const QStringList& inputs, std::FILE* out, std::FILE* err,
+TMarkExit RunMarkFiles(const TMarkOptions& asGiven, const QStringList& inputs, std::FILE* out, std::FILE* err,
                        TStopSignals* stop)
 {
+    TMarkOptions options = asGiven;
+    if (!TakePresetPlaces(options, inputs, err))
+        return TMarkExit::BadUsage;
     TMarkJob job;
     if (!options.textMark.text.text.isEmpty()) {
         if (const QString note = FontStandInNote(options.textMark.text); !note.isEmpty())

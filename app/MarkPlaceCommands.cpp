@@ -20,7 +20,14 @@ std::optional<TPlacement> TMainWindow::PlacementToKeep() const
     const std::optional<TMarkSeen> onPicture = MarkOnPicture();
     if (!shown || shown->Empty() || !onPicture)
         return std::nullopt;
-    return PlacementOf(onPicture->mark, QSize(shown->Width(), shown->Height()));
+    return PlacementOfMark(onPicture->mark, QSize(shown->Width(), shown->Height()));
+}
+
+TPlacement TMainWindow::PlacementOfMark(const TRect& markOnPicture, QSize picture) const
+{
+    if (placedMark_ && placedMark_->onPicture == markOnPicture && placedMark_->picture == picture)
+        return placedMark_->placement;
+    return PlacementOf(markOnPicture, picture);
 }
 
 void TMainWindow::PlaceMarkOnPicture(const TPlacement& placement)
@@ -34,8 +41,14 @@ void TMainWindow::PlaceMarkOnPicture(const TPlacement& placement)
         return;
     // Inside the view the mark is kept in the picture's pixels: it takes the
     // batch's rectangle as it is.
+    // The placement stays exact while the mark lies where it puts it.
+    const auto remember = [&] {
+        if (const std::optional<TMarkSeen> onPicture = MarkOnPicture())
+            placedMark_ = TPlacedMark{placement, onPicture->mark, picture};
+    };
     if (markMode_ == TMarkMode::InView) {
         View->PlaceMarkLayerOnPicture(target);
+        remember();
         return;
     }
     const TRect view = View->ViewRect();
@@ -50,4 +63,5 @@ void TMainWindow::PlaceMarkOnPicture(const TPlacement& placement)
     const QSize size(std::max(1, static_cast<int>(std::lround(target.Width() * across))),
                      std::max(1, static_cast<int>(std::lround(target.Height() * down))));
     markWindow_->ShowMarkAt(QRect(View->mapToGlobal(corner), size));
+    remember();
 }

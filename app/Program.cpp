@@ -22,6 +22,7 @@ TProgram::TProgram(std::unique_ptr<IMessageService> messages, TMarkFolders markF
     };
     markWindow_->OnMarkMoved = [mainWindow = mainWindow_.get()] { mainWindow->FloatingMarkMoved(); };
     mainWindow_->MarkChanged();
+    mainWindow_->KeepPublishSettingsIn(settingsFile);
     mainWindow_->StartMarkMode(TMarkModeSetting(settingsFile), FloatingMarkOffered(QGuiApplication::platformName()),
                                IsWaylandSession(qgetenv("WAYLAND_DISPLAY"), qgetenv("XDG_SESSION_TYPE")));
 }

@@ -16,7 +16,8 @@ inline constexpr const char* kApplicationTitle = "Tarvik quillopix+";
 class TProgram {
 public:
     // The mark window looks for its default mark in the given folders; the
-    // choice of showing the mark inside the view is kept in the settings file.
+    // choice of showing the mark inside the view and the publish settings
+    // are kept in the settings file.
     explicit TProgram(std::unique_ptr<IMessageService> messages = std::make_unique<TMessageBoxes>(),
                       TMarkFolders markFolders = DefaultMarkFolders(),
                       const QString& settingsFile = UserSettingsFile());

@@ -1,14 +1,29 @@
 // "Publish settings...": the settings by which "Save" and "Apply mark to
-// all files" publish their copies, and what the next copy will be.
+// all files" publish their copies, and what the next copy will be; they
+// are kept in the settings file between runs.
 #include "MainWindow.h"
 
 #include "PublishDialog.h"
+#include "PublishSettingsKept.h"
 #include "picture/formats/FormatTable.h"
 #include "picture/io/saving_claim.h"
 
 #include <QFileInfo>
 
 TPublishSettings TMainWindow::PublishSettingsForCopies() const { return publishSettings_; }
+
+void TMainWindow::KeepPublishSettingsIn(const QString& settingsFile)
+{
+    settingsFile_ = settingsFile;
+    publishSettings_ = KeptPublishSettings(settingsFile);
+}
+
+void TMainWindow::SetPublishSettings(const TPublishSettings& settings)
+{
+    publishSettings_ = settings;
+    if (!settingsFile_.isEmpty())
+        KeepPublishSettings(settingsFile_, settings);
+}
 
 QString TMainWindow::NextCopyText(const TPublishSettings& settings) const
 {
@@ -32,5 +47,5 @@ void TMainWindow::PublishSettings()
     TPublishDialog dialog(this, publishSettings_,
                           [this](const TPublishSettings& settings) { return NextCopyText(settings); });
     if (dialog.exec() == QDialog::Accepted)
-        publishSettings_ = dialog.Settings();
+        SetPublishSettings(dialog.Settings());
 }

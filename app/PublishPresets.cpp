@@ -5,6 +5,7 @@
 #include "picture/model/FileIO.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIODevice>
 #include <QJsonArray>
@@ -38,6 +39,69 @@ constexpr qint64 kLargestPreset = 1 << 20; // a preset is a few hundred bytes
     case TCopySize::Share: return QStringLiteral("scale");
     }
     return {};
+}
+
+[[nodiscard]] QString AlignmentName(TTextAlignment alignment)
+{
+    switch (alignment) {
+    case TTextAlignment::Left: return QStringLiteral("left");
+    case TTextAlignment::Centre: return QStringLiteral("centre");
+    case TTextAlignment::Right: return QStringLiteral("right");
+    }
+    return {};
+}
+
+// A colour with its alpha, "#AARRGGBB".
+[[nodiscard]] QString ColourText(const QColor& colour) { return colour.name(QColor::HexArgb); }
+
+// The text mark's group: its text, font, colours, outline, shadow and
+// alignment, the shares of the line height as they are.
+[[nodiscard]] QJsonObject TextGroup(const TTextMark& text)
+{
+    QJsonObject group{
+        {QStringLiteral("text"), text.text},
+        {QStringLiteral("family"), text.family},
+        {QStringLiteral("style"), text.style},
+        {QStringLiteral("colour"), ColourText(text.colour)},
+        {QStringLiteral("outline"),
+         QJsonObject{{QStringLiteral("colour"), ColourText(text.outline.colour)},
+                     {QStringLiteral("width"), text.outline.width}}},
+        {QStringLiteral("align"), AlignmentName(text.alignment)},
+    };
+    if (text.shadow.shown)
+        group.insert(QStringLiteral("shadow"), QJsonObject{{QStringLiteral("colour"), ColourText(text.shadow.colour)},
+                                                           {QStringLiteral("dx"), text.shadow.dx},
+                                                           {QStringLiteral("dy"), text.shadow.dy},
+                                                           {QStringLiteral("blur"), text.shadow.blur}});
+    return group;
+}
+
+// The presets that come with the program. A file of the same name in the
+// presets folder takes their place.
+struct TBuiltInPreset {
+    const char* name;
+    const char* file;
+};
+constexpr TBuiltInPreset kBuiltInPresets[] = {
+    // Marked copies for the web: 2048 pixels on the longer side, JPEG,
+    // without location and serial numbers, in a folder "web" below the
+    // folder marked; the default mark unless --mark or --text is given.
+    {"web", R"({"version": 1, "mark": {"default": true},
+               "publish": {"folder": "web", "size": "long-side", "side": 2048, "format": "jpg",
+                           "metadata": "web"}})"},
+};
+
+[[nodiscard]] const TBuiltInPreset* BuiltInPreset(const QString& name)
+{
+    for (const TBuiltInPreset& preset : kBuiltInPresets)
+        if (name == QLatin1StringView(preset.name))
+            return &preset;
+    return nullptr;
+}
+
+[[nodiscard]] QString PresetFileName(const QString& name, const QString& folder)
+{
+    return folder + u'/' + name + kExtension;
 }
 
 // Reads the preset's values; a value of the wrong kind is a damaged file.
@@ -88,6 +152,17 @@ public:
             Damaged(QStringLiteral("\"%1\" is not a whole number").arg(QLatin1StringView(key)));
         into = static_cast<int>(number);
     }
+    void Colour(const QJsonObject& in, const char* key, QColor& into) const
+    {
+        QString text;
+        Text(in, key, text);
+        if (!in.contains(QLatin1StringView(key)))
+            return;
+        const QColor colour = QColor::fromString(text);
+        if (!colour.isValid())
+            Damaged(QStringLiteral("\"%1\" is not a colour #AARRGGBB").arg(QLatin1StringView(key)));
+        into = colour;
+    }
     void Flag(const QJsonObject& in, const char* key, bool& into) const
     {
         const QJsonValue value = in.value(QLatin1StringView(key));
@@ -108,6 +183,71 @@ void TakeAsOption(const TPresetReader& reader, const QString& option, const QStr
     if (const QString error = TakeOption(option, value, options); !error.isEmpty())
         reader.Damaged(error);
 }
+
+[[nodiscard]] TTextMark TextOfGroup(const TPresetReader& reader, const QJsonObject& group)
+{
+    TTextMark text;
+    reader.Text(group, "text", text.text);
+    if (text.text.trimmed().isEmpty())
+        reader.Damaged(QStringLiteral("the text mark has no text"));
+    reader.Text(group, "family", text.family);
+    reader.Text(group, "style", text.style);
+    reader.Colour(group, "colour", text.colour);
+    const QJsonObject outline = reader.Object(group, "outline");
+    reader.Colour(outline, "colour", text.outline.colour);
+    reader.Number(outline, "width", 0, 0.5, text.outline.width);
+    if (group.contains(QStringLiteral("shadow"))) {
+        const QJsonObject shadow = reader.Object(group, "shadow");
+        text.shadow.shown = true;
+        reader.Colour(shadow, "colour", text.shadow.colour);
+        reader.Number(shadow, "dx", -1, 1, text.shadow.dx);
+        reader.Number(shadow, "dy", -1, 1, text.shadow.dy);
+        reader.Number(shadow, "blur", 0, 1, text.shadow.blur);
+    }
+    QString align;
+    reader.Text(group, "align", align);
+    if (!align.isEmpty()) {
+        bool known = false;
+        for (const TTextAlignment a : {TTextAlignment::Left, TTextAlignment::Centre, TTextAlignment::Right})
+            if (align == AlignmentName(a)) {
+                text.alignment = a;
+                known = true;
+            }
+        if (!known)
+            reader.Damaged(QStringLiteral("\"align\" is not left, centre or right"));
+    }
+    return text;
+}
+
+// The mark of the preset: its picture file, its text, or the default mark
+// where none is given; the tiling and the angle.
+void TakeMarkGroup(const TPresetReader& reader, const QJsonObject& mark, TMarkOptions& options)
+{
+    QString file;
+    reader.Text(mark, "file", file);
+    bool useDefault = false;
+    reader.Flag(mark, "default", useDefault);
+    if (!file.isEmpty()) {
+        options.mark = file;
+        options.textMark.text = {};
+        options.defaultMark = false;
+    } else if (mark.contains(QStringLiteral("text"))) {
+        options.textMark.text = TextOfGroup(reader, reader.Object(mark, "text"));
+        options.mark.clear();
+        options.defaultMark = false;
+    } else if (useDefault && options.mark.isEmpty() && options.textMark.text.text.isEmpty()) {
+        options.defaultMark = true;
+    }
+    if (mark.contains(QStringLiteral("tile"))) {
+        const QJsonObject tile = reader.Object(mark, "tile");
+        TTiling& tiling = options.textMark.tiling;
+        tiling.shown = true;
+        reader.Number(tile, "across", 0, 10, tiling.across);
+        reader.Number(tile, "down", 0, 10, tiling.down);
+    }
+    reader.Number(mark, "angle", -180, 180, options.textMark.degrees);
+    options.textMark.tiling.degrees = options.textMark.degrees;
+}
 } // namespace
 
 QString PresetsFolder()
@@ -125,7 +265,7 @@ QString PresetNameError(const QString& name)
     return {};
 }
 
-QStringList PresetNames(const QString& folder)
+QStringList SavedPresetNames(const QString& folder)
 {
     QStringList names;
     for (const QString& file : QDir(folder).entryList({QStringLiteral("*") + kExtension}, QDir::Files, QDir::Name))
@@ -133,23 +273,52 @@ QStringList PresetNames(const QString& folder)
     return names;
 }
 
+QStringList PresetNames(const QString& folder)
+{
+    QStringList names = SavedPresetNames(folder);
+    for (const TBuiltInPreset& preset : kBuiltInPresets)
+        names << QString::fromLatin1(preset.name);
+    names.sort();
+    names.removeDuplicates();
+    return names;
+}
+
+bool IsBuiltInPreset(const QString& name) { return BuiltInPreset(name) != nullptr; }
+
+bool PresetExists(const QString& name, const QString& folder)
+{
+    return PresetNameError(name).isEmpty() && (IsBuiltInPreset(name) || QFileInfo::exists(PresetFileName(name, folder)));
+}
+
 QByteArray PresetFile(const TMarkOptions& options)
 {
     QJsonObject mark{
-        {QStringLiteral("file"), options.mark.isEmpty() ? QString() : QFileInfo(options.mark).absoluteFilePath()},
         {QStringLiteral("anchor"), AnchorName(options.anchor)},
         {QStringLiteral("size"), options.sizePercent},
         {QStringLiteral("opacity"), options.opacity},
         {QStringLiteral("key"), KeyText(options)},
         {QStringLiteral("softKey"), options.softKey},
     };
+    if (!options.mark.isEmpty())
+        mark.insert(QStringLiteral("file"), QFileInfo(options.mark).absoluteFilePath());
+    else if (!options.textMark.text.text.isEmpty())
+        mark.insert(QStringLiteral("text"), TextGroup(options.textMark.text));
+    else if (options.defaultMark)
+        mark.insert(QStringLiteral("default"), true);
+    if (options.textMark.tiling.shown)
+        mark.insert(QStringLiteral("tile"), QJsonObject{{QStringLiteral("across"), options.textMark.tiling.across},
+                                                       {QStringLiteral("down"), options.textMark.tiling.down}});
+    if (options.textMark.degrees != 0)
+        mark.insert(QStringLiteral("angle"), options.textMark.degrees);
     if (options.marginDownPercent)
         mark.insert(QStringLiteral("margin"), QJsonArray{options.marginPercent, *options.marginDownPercent});
     else
         mark.insert(QStringLiteral("margin"), options.marginPercent);
     const TPublishSettings& p = options.publish;
     QJsonObject publish{
-        {QStringLiteral("folder"), p.folder.isEmpty() ? QString() : QFileInfo(p.folder).absoluteFilePath()},
+        {QStringLiteral("folder"), p.folder.isEmpty() || options.folderBelowInput
+                                       ? p.folder
+                                       : QFileInfo(p.folder).absoluteFilePath()},
         {QStringLiteral("name"), p.namePattern},
         {QStringLiteral("size"), SizeName(p.size)},
         {QStringLiteral("side"), p.sidePixels},
@@ -190,7 +359,7 @@ TMarkOptions OptionsOfPreset(const QByteArray& file, const QString& name, TMarkO
 
     TMarkOptions options = std::move(over);
     const QJsonObject mark = reader.Object(preset, "mark");
-    reader.Text(mark, "file", options.mark);
+    TakeMarkGroup(reader, mark, options);
     QString text;
     if (text.clear(), reader.Text(mark, "anchor", text), !text.isEmpty())
         TakeAsOption(reader, QStringLiteral("--anchor"), text, options);
@@ -213,7 +382,10 @@ TMarkOptions OptionsOfPreset(const QByteArray& file, const QString& name, TMarkO
 
     const QJsonObject publish = reader.Object(preset, "publish");
     TPublishSettings& p = options.publish;
-    reader.Text(publish, "folder", p.folder);
+    if (publish.contains(QStringLiteral("folder"))) {
+        reader.Text(publish, "folder", p.folder);
+        options.folderBelowInput = !p.folder.isEmpty() && QDir::isRelativePath(p.folder);
+    }
     if (text.clear(), reader.Text(publish, "name", text), !text.isEmpty())
         TakeAsOption(reader, QStringLiteral("--name"), text, options);
     text.clear();
@@ -250,9 +422,12 @@ TMarkOptions LoadPreset(const QString& name, const TMarkOptions& over, const QSt
 {
     if (const QString error = PresetNameError(name); !error.isEmpty())
         throw EPictureError(error);
-    const QString file = folder + u'/' + name + kExtension;
-    if (!QFileInfo::exists(file))
+    const QString file = PresetFileName(name, folder);
+    if (!QFileInfo::exists(file)) {
+        if (const TBuiltInPreset* builtIn = BuiltInPreset(name))
+            return OptionsOfPreset(QByteArray(builtIn->file), name, over);
         throw EPictureError(QStringLiteral("There is no preset \"%1\" in %2.").arg(name, folder));
+    }
     QByteArray bytes;
     try {
         bytes = ReadWholeFile(file, kLargestPreset);
@@ -269,10 +444,32 @@ void SavePreset(const QString& name, const TMarkOptions& options, const QString&
     if (!QDir().mkpath(folder))
         throw EPictureError(QStringLiteral("Cannot create the folder \"%1\".").arg(folder));
     const QByteArray file = PresetFile(options);
-    WriteFileAtomically(folder + u'/' + name + kExtension, [&file](QIODevice& out) {
+    WriteFileAtomically(PresetFileName(name, folder), [&file](QIODevice& out) {
         if (out.write(file) != file.size())
             throw EPictureError(out.errorString());
     });
+}
+
+void DeletePreset(const QString& name, const QString& folder)
+{
+    if (const QString error = PresetNameError(name); !error.isEmpty())
+        throw EPictureError(error);
+    const QString file = PresetFileName(name, folder);
+    if (!QFileInfo::exists(file)) {
+        if (IsBuiltInPreset(name))
+            throw EPictureError(QStringLiteral("The preset \"%1\" comes with the program and cannot be deleted.")
+                                    .arg(name));
+        throw EPictureError(QStringLiteral("There is no preset \"%1\" in %2.").arg(name, folder));
+    }
+    if (!QFile::remove(file))
+        throw EPictureError(QStringLiteral("Cannot delete the preset file \"%1\".").arg(file));
+    // The mark picture kept for this preset alone goes with it.
+    QFile::remove(PresetMarkPictureName(name, folder));
+}
+
+QString PresetMarkPictureName(const QString& name, const QString& folder)
+{
+    return folder + u'/' + name + QStringLiteral(".mark.png");
 }
 
 int ListPresets(std::FILE* out, const QString& folder)
@@ -292,6 +489,6 @@ int KeepPreset(const QString& name, const TMarkOptions& options, std::FILE* out,
         return 1;
     }
     std::fprintf(out, "Saved the preset \"%s\" in %s\n", name.toLocal8Bit().constData(),
-                 QString(folder + u'/' + name + kExtension).toLocal8Bit().constData());
+                 PresetFileName(name, folder).toLocal8Bit().constData());
     return 0;
 }

@@ -25,8 +25,15 @@ inline constexpr int kPresetVersion = 1;
 // Why a preset name cannot be used, as the user reads it; empty when it can.
 [[nodiscard]] QString PresetNameError(const QString& name);
 
-// The names of the presets in the folder, sorted.
+// The names of the presets: those in the folder and those that come with
+// the program ("web"), sorted.
 [[nodiscard]] QStringList PresetNames(const QString& folder = PresetsFolder());
+// The names of the presets kept as files in the folder, sorted.
+[[nodiscard]] QStringList SavedPresetNames(const QString& folder = PresetsFolder());
+// Whether the program comes with a preset of the name.
+[[nodiscard]] bool IsBuiltInPreset(const QString& name);
+// Whether a preset of the name can be loaded: built in, or a file in the folder.
+[[nodiscard]] bool PresetExists(const QString& name, const QString& folder = PresetsFolder());
 
 // The preset file of the options' mark, placement, looks and publish
 // settings (not what a run does with them: --again, --reencode, --jobs).
@@ -39,8 +46,9 @@ inline constexpr int kPresetVersion = 1;
 // message.
 [[nodiscard]] TMarkOptions OptionsOfPreset(const QByteArray& file, const QString& name, TMarkOptions over);
 
-// Reads the preset of the name from the folder; throws EPictureError when
-// there is none or it cannot be read.
+// Reads the preset of the name from the folder, or the program's own of
+// that name where the folder has none; throws EPictureError when there is
+// neither or it cannot be read.
 [[nodiscard]] TMarkOptions LoadPreset(const QString& name, const TMarkOptions& over,
                                       const QString& folder = PresetsFolder());
 
@@ -48,6 +56,15 @@ inline constexpr int kPresetVersion = 1;
 // whole or not at all, over an earlier preset of that name. Throws
 // EPictureError when it cannot.
 void SavePreset(const QString& name, const TMarkOptions& options, const QString& folder = PresetsFolder());
+
+// Removes the preset's file from the folder, and the mark picture kept for
+// it. Throws EPictureError when there is none, or the preset comes with the
+// program (a file of that name is removed; the program's own stays).
+void DeletePreset(const QString& name, const QString& folder = PresetsFolder());
+
+// Where a preset keeps its mark when the mark is no file of its own (a
+// pasted picture): NAME.mark.png beside the preset.
+[[nodiscard]] QString PresetMarkPictureName(const QString& name, const QString& folder = PresetsFolder());
 
 // The command line's preset commands: --list-presets prints the names, one
 // a line, to out; --save-preset keeps the options and says where to out.

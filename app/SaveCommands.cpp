@@ -99,7 +99,7 @@ void TMainWindow::SaveNumberedCopy(const QString& loadedFile)
     const TBitmap& picture = View->Picture().Bitmap();
     TNumberedNames names = SaveCopyNamesBy(publishSettings_, loadedFile);
     if (!publishSettings_.folder.isEmpty())
-        MakeCopiesFolder(publishSettings_.folder);
+        MakeCopiesFolder(PublishedFolder(publishSettings_, loadedFile, {}));
     names.first = FirstFreeNumber(names);
     const QString shown = SeriesName(names, names.first);
     messages_.ShowMessage(

@@ -41,6 +41,8 @@ void QtCriticalMessagesOnly(QtMsgType type, const QMessageLogContext&, const QSt
     qInstallMessageHandler(QtCriticalMessagesOnly);
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // The name places the user's data folder, where the default mark is kept.
+    QGuiApplication::setApplicationName(QString::fromLatin1(kApplicationTitle));
     return static_cast<int>(RunMarkFiles(line.options, line.inputs, stdout, stderr, &stop));
 }
 } // namespace

@@ -87,7 +87,12 @@ QString PublishedFolder(const TPublishSettings& settings, const QString& fileNam
 {
     if (settings.folder.isEmpty())
         return QFileInfo(fileName).path();
-    return QDir::cleanPath(subfolder.isEmpty() ? settings.folder : settings.folder + u'/' + subfolder);
+    // A folder without a full path (the web preset's "web") lies below the
+    // original's own folder.
+    const QString folder = QDir::isRelativePath(settings.folder)
+                               ? QFileInfo(fileName).path() + u'/' + settings.folder
+                               : settings.folder;
+    return QDir::cleanPath(subfolder.isEmpty() ? folder : folder + u'/' + subfolder);
 }
 
 TNumberedNames PublishedNames(const TPublishSettings& settings, const QString& fileName, const QString& subfolder,

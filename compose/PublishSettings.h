@@ -60,7 +60,8 @@ struct TPublishSettings {
 [[nodiscard]] QString PublishedExtension(const TPublishSettings& settings, const QString& fileName);
 
 // The folder the copy of fileName goes into: the original's own, or the
-// settings' folder with the subfolder (relative, may be empty) below it.
+// settings' folder with the subfolder (relative, may be empty) below it; a
+// settings' folder without a full path lies below the original's folder.
 [[nodiscard]] QString PublishedFolder(const TPublishSettings& settings, const QString& fileName,
                                       const QString& subfolder);
 

@@ -233,6 +233,7 @@ void TMarkWindow::LoadMark(const QString& fileName)
     // A mark keeps the alpha of a picture that has its own.
     const std::unique_ptr<TBitmap> bitmap = LoadBitmapKeepingAlpha(fileName);
     SetMarkBitmap(*bitmap);
+    markFile_ = QFileInfo(fileName).absoluteFilePath();
     BringToFront();
 }
 
@@ -246,6 +247,7 @@ void TMarkWindow::SetMarkBitmap(TBitmap& bitmap)
 {
     textMark_ = {};
     MarkImage->SetLook({}, degrees_);
+    markFile_.clear();
     MarkImage->SourceBitmap().Assign(bitmap);
     const int shownWidth = MarkImage->Picture().Width();
     const int shownHeight = MarkImage->Picture().Height();
@@ -269,6 +271,18 @@ void TMarkWindow::BringToFront()
         return;
     raise();
     activateWindow();
+}
+
+void TMarkWindow::SetLooks(bool keyed, bool softKey, int opacity)
+{
+    TransparencyItem->setChecked(keyed);
+    MarkImage->SetTransparent(keyed);
+    SoftKeyItem->setChecked(softKey);
+    MarkImage->SetSoftKey(softKey);
+    AlphaBlendItem->setChecked(true);
+    SetAlphaBlend(true);
+    SetAlphaBlendValue(std::clamp(opacity, 0, 255));
+    FireMarkChanged();
 }
 
 void TMarkWindow::StepBlend(int direction)

@@ -101,6 +101,12 @@ public:
     void SetTextMark(const TTextMark& text);
     // The text mark the window shows; its text empty while the mark is a picture.
     [[nodiscard]] const TTextMark& TextMarkShown() const { return textMark_; }
+    // The file the mark picture was loaded from; empty for a pasted
+    // picture, the built-in mark or a text.
+    [[nodiscard]] const QString& MarkFile() const { return markFile_; }
+    // Sets how the mark is laid: keyed by the colour the window finds or
+    // not at all, with the soft key or not, and its opacity (255: opaque).
+    void SetLooks(bool keyed, bool softKey, int opacity);
     void StepBlend(int direction);
     void StepZoom(int direction);
     // The angle the mark is turned by, clockwise, -180 to 180; the window
@@ -173,6 +179,7 @@ private:
     TTextMark textMark_; // the text of a text mark; empty for a picture mark
     double degrees_ = 0;
     TTiling tiling_;
+    QString markFile_;   // the file of a picture mark loaded by name
     bool shownOnce_ = false;
     bool toldNotComposited_ = false;
     // While any dialog of the program waits for an answer, the mark window

@@ -24,6 +24,15 @@ protected:
         // Each program starts with nothing remembered from earlier tests.
         program = std::make_unique<TProgram>(std::move(recorder), DefaultMarkFolders(), SettingsFile());
     }
+    // Ends the program and starts a new one on the same settings file, as
+    // the user's next run does.
+    void Restart()
+    {
+        program.reset();
+        auto recorder = std::make_unique<RecordingMessages>();
+        messages = recorder.get();
+        program = std::make_unique<TProgram>(std::move(recorder), DefaultMarkFolders(), SettingsFile());
+    }
     // The settings file of this test's program.
     [[nodiscard]] QString SettingsFile() const { return settings.filePath(QStringLiteral("quillopix.conf")); }
     TMainWindow& MainWindow() { return program->MainWindow(); }

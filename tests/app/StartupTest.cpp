@@ -64,7 +64,7 @@ TEST_F(MainWindowAtStart, MenuListsTheShownItemsInOrder)
                                      "Mark inside the view",
                                      "Capture window", "Proportional view", "Copy image", "Paste new image",
                                      "Replace image", "Clear images", "Background colour", "UNDO", "Save",
-                                     "Save As...", "Publish settings...", "Keep the mark's place", "Keys"}));
+                                     "Save As...", "Publish settings...", "Presets", "Keep the mark's place", "Keys"}));
     struct Shortcut {
         QAction* item;
         QKeySequence keys;

@@ -155,12 +155,60 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Presets, ThatIsMissingOrBadlyNamedIsRefused)
 {
     Put("photo/photo.jpg", "photo.jpg");
-    const ProgramRun missing = Quillopix({QStringLiteral("--preset"), QStringLiteral("web"), InFolder("photo.jpg")});
+    const ProgramRun missing = Quillopix({QStringLiteral("--preset"), QStringLiteral("portfolio"), InFolder("photo.jpg")});
     EXPECT_EQ(missing.exitCode, 2);
-    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("quillopix: --preset: There is no preset \"web\" in ")))
+    EXPECT_TRUE(missing.err.startsWith(QStringLiteral("quillopix: --preset: There is no preset \"portfolio\" in ")))
         << missing.err.toStdString();
     const ProgramRun badName = Quillopix(WebOptions() << QStringLiteral("--save-preset") << QStringLiteral("../web"));
     EXPECT_EQ(badName.exitCode, 2);
     EXPECT_TRUE(badName.err.contains(QStringLiteral("The preset name \"../web\" may not hold"))) << badName.err.toStdString();
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("photo.jpg")});
 }
+
+namespace {
+// A mark and its looks kept in a preset: the copies from the preset are
+// the copies from the options, byte for byte.
+struct KeptMarkCase {
+    const char* what;
+    QStringList options; // "{mark}" stands for the red mark
+};
+void PrintTo(const KeptMarkCase& c, std::ostream* out) { *out << c.what; }
+} // namespace
+
+class KeptMark : public Presets, public testing::WithParamInterface<KeptMarkCase> {};
+
+TEST_P(KeptMark, GivesTheCopiesItsOptionsGive)
+{
+    QStringList options;
+    for (const QString& option : GetParam().options)
+        options << QString(option).replace(QStringLiteral("{mark}"), Mark());
+    ASSERT_EQ(Quillopix(QStringList(options) << QStringLiteral("--save-preset") << QStringLiteral("kept")).exitCode, 0);
+    Put("photo/photo.jpg", "photo.jpg");
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("direct")));
+    ASSERT_TRUE(QFile::copy(InFolder("photo.jpg"), InFolder("direct/photo.jpg")));
+
+    const ProgramRun fromPreset = Quillopix({QStringLiteral("--preset"), QStringLiteral("kept"), InFolder("photo.jpg")});
+    ASSERT_EQ(fromPreset.exitCode, 0) << fromPreset.err.toStdString();
+    const ProgramRun direct = Quillopix(QStringList(options) << InFolder("direct/photo.jpg"));
+    ASSERT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+    const QByteArray copy = FileBytes(InFolder("photo[1].jpg"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(copy, FileBytes(InFolder("direct/photo[1].jpg")));
+    // Against a preset that lost the looks: the plain mark gives another copy.
+    ASSERT_EQ(Quillopix({QStringLiteral("--mark"), Mark(), QStringLiteral("--key"), QStringLiteral("none"),
+                         QStringLiteral("--again"), InFolder("direct/photo.jpg")})
+                  .exitCode,
+              0);
+    EXPECT_NE(copy, FileBytes(InFolder("direct/photo[2].jpg")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Marks, KeptMark,
+    testing::Values(KeptMarkCase{"a text with its looks",
+                                 {"--text", "© Jane\\n{year}", "--font", "DejaVu Sans:Bold", "--color", "FFEE00",
+                                  "--outline", "102030,8", "--shadow", "000000,5,6,7", "--align", "right",
+                                  "--size", "60"}},
+                    KeptMarkCase{"a picture tiled and turned",
+                                 {"--mark", "{mark}", "--key", "none", "--tile", "30,70", "--angle", "-25"}},
+                    KeptMarkCase{"a text turned", {"--text", "PROOF", "--angle", "40", "--opacity", "150"}}),
+    [](const testing::TestParamInfo<KeptMarkCase>& info) { return "Case" + std::to_string(info.index); });

@@ -11,10 +11,12 @@ QProcessEnvironment WithoutDisplay()
     return environment;
 }
 
-ProgramRun Quillopix(const QStringList& arguments)
+ProgramRun Quillopix(const QStringList& arguments, const QString& workingFolder)
 {
     QProcess process;
     process.setProcessEnvironment(WithoutDisplay());
+    if (!workingFolder.isEmpty())
+        process.setWorkingDirectory(workingFolder);
     process.start(QStringLiteral(QPX_QUILLOPIX), arguments);
     if (!process.waitForFinished(120000))
         return {};

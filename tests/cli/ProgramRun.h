@@ -20,8 +20,8 @@ struct ProgramRun {
 // The environment of a run on a server: no display of any kind.
 [[nodiscard]] QProcessEnvironment WithoutDisplay();
 
-// Runs the program to its end.
-[[nodiscard]] ProgramRun Quillopix(const QStringList& arguments);
+// Runs the program to its end, in the working folder given (else this one's).
+[[nodiscard]] ProgramRun Quillopix(const QStringList& arguments, const QString& workingFolder = {});
 
 // A folder "shoot" to fill with photos, and a mark: a red block of 40 x 20.
 class CommandLine : public testing::Test {

@@ -358,6 +358,21 @@ TEST(NamesOfCopies, ByAPatternThatCollideAreClaimedOneByOneAndNeverOverAFile)
         << "nothing beside the originals";
 }
 
+// A folder without a full path (the web preset's "web") lies below each
+// original's own folder, made where missing.
+TEST(FolderOfCopies, WithoutAFullPathLiesBelowEachOriginalsFolder)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("day2")));
+    const QString first = Put(dir, "photo/photo.jpg", QStringLiteral("shot.jpg"));
+    const QString second = Put(dir, "photo/upright.png", QStringLiteral("day2/dusk.png"));
+    TMarkJob job = RedBlock();
+    job.publish.folder = QStringLiteral("web");
+    EXPECT_EQ(WriteMarkedCopy(first, job), dir.filePath(QStringLiteral("web/shot[1].jpg")));
+    EXPECT_EQ(WriteMarkedCopy(second, job), dir.filePath(QStringLiteral("day2/web/dusk[1].png")));
+    EXPECT_EQ(PublishedFolder(job.publish, first, QStringLiteral("sub")), dir.filePath(QStringLiteral("web/sub")));
+}
+
 namespace {
 struct PatternCase {
     const char* pattern;

@@ -1,0 +1,134 @@
+#include "PresetLine.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+// A value quoted as a shell reads it where it holds a space or a quote.
+[[nodiscard]] QString Quoted(const QString& value)
+{
+    if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral("[\\s'\"$`\\\\*?\\[\\]{}()&;|<>!#~]"))))
+        return value;
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+// A percentage as exact as the command line needs to give the same pixels.
+[[nodiscard]] QString Percent(double fraction) { return QString::number(fraction * 100, 'g', 12); }
+
+[[nodiscard]] bool Near(double a, double b) { return std::abs(a - b) < 1e-9; }
+
+[[nodiscard]] bool SamePlacement(const TPlacement& a, const TPlacement& b)
+{
+    return a.anchor == b.anchor && Near(a.marginX, b.marginX) && Near(a.marginY, b.marginY) && Near(a.width, b.width);
+}
+
+[[nodiscard]] QString SameFile(const QString& file) { return file.isEmpty() ? file : QFileInfo(file).absoluteFilePath(); }
+
+[[nodiscard]] QString KeyOf(const TMarkOptions& options)
+{
+    switch (options.key) {
+    case TKeyChoice::Auto: return QStringLiteral("auto");
+    case TKeyChoice::None: return QStringLiteral("none");
+    case TKeyChoice::Colour:
+        return QStringLiteral("%1").arg(options.keyColour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
+    }
+    return {};
+}
+
+// The options of the publish settings that differ; false when one cannot
+// be given back to the preset's value by an option.
+[[nodiscard]] bool PublishDifferences(const TPublishSettings& preset, const TPublishSettings& current, QString& line)
+{
+    if (current.folder != preset.folder) {
+        if (current.folder.isEmpty())
+            return false; // no option puts the copies beside their originals again
+        line += QStringLiteral(" --out ") + Quoted(current.folder);
+    }
+    if (current.namePattern != preset.namePattern)
+        line += QStringLiteral(" --name ") + Quoted(current.namePattern);
+    const bool sideDiffers = current.size != preset.size ||
+                             ((current.size == TCopySize::LongSide || current.size == TCopySize::ShortSide) &&
+                              current.sidePixels != preset.sidePixels) ||
+                             (current.size == TCopySize::Share && !Near(current.sharePercent, preset.sharePercent));
+    if (sideDiffers) {
+        switch (current.size) {
+        case TCopySize::Full: line += QStringLiteral(" --scale 100"); break;
+        case TCopySize::LongSide: line += QStringLiteral(" --long-side %1").arg(current.sidePixels); break;
+        case TCopySize::ShortSide: line += QStringLiteral(" --short-side %1").arg(current.sidePixels); break;
+        case TCopySize::Share: line += QStringLiteral(" --scale %1").arg(current.sharePercent); break;
+        }
+    }
+    if (current.format != preset.format) {
+        if (current.format.isEmpty())
+            return false;
+        line += QStringLiteral(" --format ") + current.format;
+    }
+    if (current.quality != preset.quality) {
+        if (!current.quality)
+            return false;
+        line += QStringLiteral(" --quality %1").arg(*current.quality);
+    }
+    if (current.subsampling != preset.subsampling) {
+        if (!current.subsampling)
+            return false;
+        line += *current.subsampling == TChromaSubsampling::Full ? QStringLiteral(" --subsampling 444")
+                                                                 : QStringLiteral(" --subsampling 420");
+    }
+    if (current.metadata != preset.metadata)
+        line += QStringLiteral(" --metadata ") + MetadataPolicyName(current.metadata);
+    return true;
+}
+} // namespace
+
+QString KeyOption(const TMarkKey& key)
+{
+    if (key.mode == TKeyMode::None)
+        return QStringLiteral("none");
+    const QString colour = QStringLiteral("%1").arg(key.colour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
+    return key.mode == TKeyMode::Soft ? colour + QStringLiteral(" --soft-key") : colour;
+}
+
+TPlacement PlacementOfOptions(const TMarkOptions& options)
+{
+    if (options.marginDownPercent)
+        return {options.anchor, options.marginPercent / 100, *options.marginDownPercent / 100,
+                options.sizePercent / 100};
+    return PlacementAt(options.anchor, options.marginPercent / 100, options.sizePercent / 100);
+}
+
+QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const TMarkOptions& current)
+{
+    QString line = QStringLiteral("quillopix --preset ") + Quoted(name);
+    if (SameFile(current.mark) != SameFile(preset.mark) || current.textMark.text != preset.textMark.text) {
+        if (current.mark.isEmpty())
+            return {}; // a text, or a picture of no file
+        line += QStringLiteral(" --mark ") + Quoted(current.mark);
+    }
+    const TPlacement placement = PlacementOfOptions(current);
+    if (!SamePlacement(placement, PlacementOfOptions(preset)))
+        line += QStringLiteral(" --anchor %1 --margin %2,%3 --size %4")
+                    .arg(AnchorName(placement.anchor), Percent(placement.marginX), Percent(placement.marginY),
+                         Percent(placement.width));
+    if (current.opacity != preset.opacity)
+        line += QStringLiteral(" --opacity %1").arg(current.opacity);
+    if (KeyOf(current) != KeyOf(preset) || current.softKey != preset.softKey) {
+        if (preset.softKey && !current.softKey)
+            return {};
+        line += QStringLiteral(" --key ") + KeyOf(current);
+        if (current.softKey)
+            line += QStringLiteral(" --soft-key");
+    }
+    if (current.textMark.tiling != preset.textMark.tiling) {
+        if (!current.textMark.tiling.shown)
+            return {};
+        line += QStringLiteral(" --tile %1,%2")
+                    .arg(Percent(current.textMark.tiling.across), Percent(current.textMark.tiling.down));
+    }
+    if (!Near(current.textMark.degrees, preset.textMark.degrees))
+        line += QStringLiteral(" --angle %1").arg(current.textMark.degrees);
+    if (!PublishDifferences(preset.publish, current.publish, line))
+        return {};
+    return line + QStringLiteral(" FILES");
+}
