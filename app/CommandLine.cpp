@@ -256,11 +256,11 @@ constexpr TOptionName kOptions[] = {
     return {};
 }
 
-// The anchor a tiled mark's grid runs through unless one is given: the
-// picture's centre.
-void CentreTheGridUnlessPlaced(TMarkOptions& options, const QStringList& given)
+// The anchor a tiled mark's grid runs through unless the command line or a
+// preset places the mark: the picture's centre.
+void CentreTheGridUnlessPlaced(TMarkOptions& options, const QStringList& given, bool presetPlaces)
 {
-    if (!options.textMark.tiling.shown || given.contains(QStringLiteral("--anchor")) ||
+    if (!options.textMark.tiling.shown || presetPlaces || given.contains(QStringLiteral("--anchor")) ||
         given.contains(QStringLiteral("--margin")))
         return;
     options.anchor = TAnchor::Centre;
@@ -427,6 +427,8 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         }
         return line;
     }
+    // A preset keeps the grid where a run of the same options lays it.
+    CentreTheGridUnlessPlaced(line.options, markOnly, !line.preset.isEmpty());
     if (line.inputs.isEmpty() && !line.savePreset.isEmpty()) {
         line.mode = TStartMode::SavePreset;
         return line;
@@ -440,7 +442,6 @@ TCommandLine ParseCommandLine(const QStringList& arguments)
         line.error = QStringLiteral("%1 needs files or folders to mark").arg(asking);
         return line;
     }
-    CentreTheGridUnlessPlaced(line.options, markOnly);
     line.mode = TStartMode::Mark;
     return line;
 }

@@ -6,6 +6,7 @@
 #include "MainWindow.h"
 
 #include "PresetLine.h"
+#include "TextMarkOptions.h"
 #include "PublishPresets.h"
 
 #include "gui/CommandMenu.h"
@@ -173,6 +174,8 @@ void TMainWindow::LoadPreset(const QString& name)
     // as the command line does.
     markWindow_->SetLooks(options.key == TKeyChoice::Colour || (options.key == TKeyChoice::Auto && !pictureHasAlpha),
                           options.softKey, options.opacity);
+    markWindow_->SetDegrees(options.textMark.degrees);
+    markWindow_->SetTiling(options.textMark.tiling);
     if (!MarkShown())
         ShowOrHideMark();
     const TPlacement placement =
@@ -224,6 +227,8 @@ QString TMainWindow::BatchCommandLine(const TMarkJob& job) const
             // The mark left the picture meanwhile: the options say it all.
         }
     }
-    return QStringLiteral("quillopix --mark MARK %1%2 FILES")
-        .arg(PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)), PublishOptions(job.publish));
+    return QStringLiteral("quillopix %1 %2%3%4 FILES")
+        .arg(MarkOptions(job.mark, markWindow_->MarkFile()),
+             PlacementOptions(job.placement, job.mark.opacity, KeyOption(job.mark.key)),
+             TurnAndTileOptions(job.mark.degrees, job.mark.tiling), PublishOptions(job.publish));
 }

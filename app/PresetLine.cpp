@@ -120,15 +120,43 @@ QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const
         if (current.softKey)
             line += QStringLiteral(" --soft-key");
     }
-    if (current.textMark.tiling != preset.textMark.tiling) {
-        if (!current.textMark.tiling.shown)
+    const TTiling& tiling = current.textMark.tiling;
+    if (tiling != preset.textMark.tiling || !Near(current.textMark.degrees, preset.textMark.degrees)) {
+        if (preset.textMark.tiling.shown && !tiling.shown)
             return {};
-        line += QStringLiteral(" --tile %1,%2")
-                    .arg(Percent(current.textMark.tiling.across), Percent(current.textMark.tiling.down));
+        // Every value of the grid, its angle too, so that --angle turns
+        // only the mark.
+        if (tiling.shown)
+            line += QStringLiteral(" --tile %1,%2,%3,%4")
+                        .arg(Percent(tiling.across), Percent(tiling.down), Percent(tiling.rowShift),
+                             QString::number(tiling.degrees, 'g', 12));
+        line += QStringLiteral(" --angle %1").arg(QString::number(current.textMark.degrees, 'g', 12));
     }
-    if (!Near(current.textMark.degrees, preset.textMark.degrees))
-        line += QStringLiteral(" --angle %1").arg(current.textMark.degrees);
     if (!PublishDifferences(preset.publish, current.publish, line))
         return {};
     return line + QStringLiteral(" FILES");
+}
+
+QString MarkOptions(const TMarkSettings& mark, const QString& file)
+{
+    if (!IsTextMark(mark))
+        return QStringLiteral("--mark ") + (file.isEmpty() ? QStringLiteral("MARK") : Quoted(file));
+    const TTextMark& text = mark.text;
+    const auto rgb = [](const QColor& colour) { return colour.name(QColor::HexRgb).mid(1).toUpper(); };
+    QString line = QStringLiteral("--text ") + Quoted(text.text);
+    if (!text.family.isEmpty())
+        line += QStringLiteral(" --font ") + Quoted(text.style.isEmpty() ? text.family : text.family + u':' + text.style);
+    if (text.colour != QColor(Qt::white))
+        line += QStringLiteral(" --color ") + rgb(text.colour);
+    if (text.outline.width > 0)
+        line += QStringLiteral(" --outline %1,%2").arg(rgb(text.outline.colour), Percent(text.outline.width));
+    if (text.shadow.shown)
+        line += QStringLiteral(" --shadow %1,%2,%3,%4")
+                    .arg(rgb(text.shadow.colour), Percent(text.shadow.dx), Percent(text.shadow.dy),
+                         Percent(text.shadow.blur));
+    if (text.alignment == TTextAlignment::Left)
+        line += QStringLiteral(" --align left");
+    else if (text.alignment == TTextAlignment::Right)
+        line += QStringLiteral(" --align right");
+    return line;
 }

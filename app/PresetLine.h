@@ -4,6 +4,7 @@
 // the window now differs from it after "--preset NAME".
 
 #include "CommandLine.h"
+#include "compose/Compositor.h"
 #include "compose/MarkKey.h"
 
 #include <QString>
@@ -21,3 +22,8 @@
 // that undoes the preset's value (its soft key, tiling or coding cannot be
 // turned off after it), so that the full options must be given instead.
 [[nodiscard]] QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const TMarkOptions& current);
+
+// The options that name the mark as the window holds it: its file, a text
+// with its font and looks ("--text '© {artist}' --font 'DejaVu Sans:Bold'
+// --outline 202020,6"), or "--mark MARK" for a picture of no file of its own.
+[[nodiscard]] QString MarkOptions(const TMarkSettings& mark, const QString& file);

@@ -238,15 +238,18 @@ void TakeMarkGroup(const TPresetReader& reader, const QJsonObject& mark, TMarkOp
     } else if (useDefault && options.mark.isEmpty() && options.textMark.text.text.isEmpty()) {
         options.defaultMark = true;
     }
+    reader.Number(mark, "angle", -180, 180, options.textMark.degrees);
+    // The grid turns with the mark unless the preset gives its own angle.
+    options.textMark.tiling.degrees = options.textMark.degrees;
     if (mark.contains(QStringLiteral("tile"))) {
         const QJsonObject tile = reader.Object(mark, "tile");
         TTiling& tiling = options.textMark.tiling;
         tiling.shown = true;
         reader.Number(tile, "across", 0, 10, tiling.across);
         reader.Number(tile, "down", 0, 10, tiling.down);
+        reader.Number(tile, "rowShift", 0, 1, tiling.rowShift);
+        reader.Number(tile, "angle", -180, 180, tiling.degrees);
     }
-    reader.Number(mark, "angle", -180, 180, options.textMark.degrees);
-    options.textMark.tiling.degrees = options.textMark.degrees;
 }
 } // namespace
 
@@ -307,7 +310,9 @@ QByteArray PresetFile(const TMarkOptions& options)
         mark.insert(QStringLiteral("default"), true);
     if (options.textMark.tiling.shown)
         mark.insert(QStringLiteral("tile"), QJsonObject{{QStringLiteral("across"), options.textMark.tiling.across},
-                                                       {QStringLiteral("down"), options.textMark.tiling.down}});
+                                                       {QStringLiteral("down"), options.textMark.tiling.down},
+                                                       {QStringLiteral("rowShift"), options.textMark.tiling.rowShift},
+                                                       {QStringLiteral("angle"), options.textMark.tiling.degrees}});
     if (options.textMark.degrees != 0)
         mark.insert(QStringLiteral("angle"), options.textMark.degrees);
     if (options.marginDownPercent)

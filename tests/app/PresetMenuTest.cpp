@@ -325,8 +325,19 @@ TEST_F(PresetMenu, ItemsFollowTheFolderAndDeleteRemovesOnlyTheUsersOwnFilesAfter
 
 // A preset kept on the command line places the mark by shares that whole
 // pixels do not show: the window's batch lays it by those very shares while
-// the mark lies where the preset put it, as the command line does.
-TEST_F(PresetMenu, APresetFromTheCommandLineGivesTheWindowsBatchTheCopiesTheCommandLineGives)
+// the mark lies where the preset put it, as the command line does; a tiled,
+// turned mark comes into the window tiled and turned.
+struct CommandLinePresetCase {
+    const char* what;
+    QStringList looks; // options of the mark's looks besides the placement
+    double degrees;
+    TTiling tiling;
+};
+void PrintTo(const CommandLinePresetCase& c, std::ostream* out) { *out << c.what; }
+
+class PresetFromTheCommandLine : public PresetMenu, public testing::WithParamInterface<CommandLinePresetCase> {};
+
+TEST_P(PresetFromTheCommandLine, GivesTheWindowsBatchTheCopiesTheCommandLineGives)
 {
     const QString shoot = dir.filePath(QStringLiteral("shoot"));
     const QString cli = dir.filePath(QStringLiteral("cli"));
@@ -338,14 +349,17 @@ TEST_F(PresetMenu, APresetFromTheCommandLineGivesTheWindowsBatchTheCopiesTheComm
         ASSERT_TRUE(QFile::copy(files.last(), cli + name));
     }
     RunServing(QStringLiteral(QPX_QUILLOPIX),
-               {QStringLiteral("--mark"), logo, QStringLiteral("--anchor"), QStringLiteral("top"),
+               QStringList{QStringLiteral("--mark"), logo, QStringLiteral("--anchor"), QStringLiteral("top"),
                 QStringLiteral("--margin"), QStringLiteral("4.7"), QStringLiteral("--size"), QStringLiteral("33.3"),
                 QStringLiteral("--opacity"), QStringLiteral("170"), QStringLiteral("--name"),
-                QStringLiteral("{name}-kept"), QStringLiteral("--save-preset"), QStringLiteral("odd")});
+                QStringLiteral("{name}-kept")} +
+                   GetParam().looks + QStringList{QStringLiteral("--save-preset"), QStringLiteral("odd")});
 
     ASSERT_TRUE(DropFiles(MainWindow(), files));
     ChoosePreset(QStringLiteral("odd"));
     ASSERT_TRUE(messages->errors.isEmpty()) << messages->errors.join(u'\n').toStdString();
+    EXPECT_EQ(Mark().Degrees(), GetParam().degrees);
+    EXPECT_EQ(Mark().Tiling(), GetParam().tiling);
     MainWindow().ApplyMarkToAllFilesItem->trigger();
     ASSERT_TRUE(WaitUntil([&] { return !messages->messages.isEmpty(); }, 60000)) << "no summary";
     EXPECT_TRUE(messages->messages.last().endsWith(QStringLiteral("\nquillopix --preset odd FILES")))
@@ -358,6 +372,16 @@ TEST_F(PresetMenu, APresetFromTheCommandLineGivesTheWindowsBatchTheCopiesTheComm
         EXPECT_EQ(fromWindow, FileBytes(cli + u'/' + QString::fromLatin1(copy))) << copy << ": byte for byte";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Looks, PresetFromTheCommandLine,
+    testing::Values(CommandLinePresetCase{"Upright", {}, 0, TTiling{}},
+                    CommandLinePresetCase{"TiledAndTurned",
+                                          {QStringLiteral("--tile"), QStringLiteral("60,120,25,15"),
+                                           QStringLiteral("--angle"), QStringLiteral("30")},
+                                          30,
+                                          TTiling{true, 0.6, 1.2, 0.25, 15}}),
+    [](const testing::TestParamInfo<CommandLinePresetCase>& info) { return info.param.what; });
 
 // A text mark is kept with its looks, and a folder written without a full
 // path stays one: loaded, "Save" puts the copy below the original's folder.

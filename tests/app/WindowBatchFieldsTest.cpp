@@ -7,10 +7,12 @@
 #include "common/TestSupport.h"
 #include "common/XInput.h"
 
+#include "app/CommandLine.h"
 #include "compose/TextMark.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -31,11 +33,23 @@ namespace {
         }
     return box;
 }
+
+// The words of a command line as the shell splits them, quotes and all.
+[[nodiscard]] QStringList ShellWords(const QString& line)
+{
+    QProcess shell;
+    shell.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("printf '%s\\0' ") + line});
+    if (!shell.waitForFinished(10000) || shell.exitCode() != 0)
+        return {};
+    QStringList words = QString::fromUtf8(shell.readAllStandardOutput()).split(QChar(0));
+    words.removeLast();
+    return words;
+}
 } // namespace
 
 class WindowBatchFields : public ProgramFixtureBase, public testing::Test {};
 
-TEST_F(WindowBatchFields, EveryCopyGetsTheArtistAndYearOfItsOwnPhoto)
+TEST_F(WindowBatchFields, EveryCopyGetsTheArtistAndYearOfItsOwnPhotoAndTheSummarySaysTheText)
 {
     ShowActive();
     QTemporaryDir dir;
@@ -74,8 +88,14 @@ TEST_F(WindowBatchFields, EveryCopyGetsTheArtistAndYearOfItsOwnPhoto)
 
     MainWindow().ApplyMarkToAllFiles();
     ASSERT_FALSE(messages->messages.isEmpty()) << "no summary";
-    ASSERT_TRUE(messages->messages.last().startsWith(QStringLiteral("Marked 2 of 2 files")))
-        << messages->messages.last().toStdString();
+    const QString summary = messages->messages.last();
+    ASSERT_TRUE(summary.startsWith(QStringLiteral("Marked 2 of 2 files"))) << summary.toStdString();
+    // The summary's command line gives the text with its font and looks.
+    const QStringList words = ShellWords(summary.section(u'\n', -1).trimmed());
+    ASSERT_GT(words.size(), 2) << summary.toStdString();
+    const TCommandLine parsed = ParseCommandLine(words.mid(1));
+    ASSERT_EQ(parsed.mode, TStartMode::Mark) << parsed.error.toStdString();
+    EXPECT_EQ(parsed.options.textMark.text, text) << summary.toStdString();
 
     // The placement gives both marks one width; the height follows each
     // photo's own text, so the long name's mark is much flatter.

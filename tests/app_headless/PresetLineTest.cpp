@@ -84,5 +84,36 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"the soft key off", [](TMarkOptions& o) { o.softKey = false; }, ""},
         LineCase{"the original's format", [](TMarkOptions& o) { o.publish.format.clear(); }, ""},
         LineCase{"the quality of the photo's own blocks", [](TMarkOptions& o) { o.publish.quality.reset(); }, ""},
-        LineCase{"a mark of no file", [](TMarkOptions& o) { o.mark.clear(); }, ""}),
+        LineCase{"a mark of no file", [](TMarkOptions& o) { o.mark.clear(); }, ""},
+        LineCase{"tiled and turned",
+                 [](TMarkOptions& o) {
+                     o.textMark.tiling = TTiling{true, 0.6, 1.2, 0.25, 15};
+                     o.textMark.degrees = -30;
+                 },
+                 "quillopix --preset 'web shoot' --tile 60,120,25,15 --angle -30 FILES"}),
     [](const testing::TestParamInfo<LineCase>& info) { return "Case" + std::to_string(info.index); });
+
+// The fallback line names the mark as the window holds it: its file, or a
+// text with the options that give its looks, or MARK for a picture the
+// user must name.
+TEST(MarkOptionsOfTheWindow, NameItsFileOrGiveItsText)
+{
+    TMarkSettings picture;
+    picture.source = QImage(10, 10, QImage::Format_ARGB32);
+    EXPECT_EQ(MarkOptions(picture, QStringLiteral("/marks/my logo.png")), QStringLiteral("--mark '/marks/my logo.png'"));
+    EXPECT_EQ(MarkOptions(picture, {}), QStringLiteral("--mark MARK"));
+
+    TMarkSettings text;
+    text.text.text = QStringLiteral("© {artist} {year}");
+    EXPECT_EQ(MarkOptions(text, {}), QStringLiteral("--text '© {artist} {year}'"));
+    text.text.family = QStringLiteral("DejaVu Sans");
+    text.text.style = QStringLiteral("Bold");
+    text.text.colour = QColor(250, 220, 10);
+    text.text.outline = {QColor(0x20, 0x20, 0x20), 0.06};
+    text.text.shadow.shown = true;
+    text.text.shadow.dx = 0.05;
+    text.text.alignment = TTextAlignment::Right;
+    EXPECT_EQ(MarkOptions(text, QStringLiteral("/marks/ignored.png")),
+              QStringLiteral("--text '© {artist} {year}' --font 'DejaVu Sans:Bold' --color FADC0A --outline 202020,6 "
+                             "--shadow 000000,5,4,4 --align right"));
+}

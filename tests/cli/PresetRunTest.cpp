@@ -210,5 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   "--size", "60"}},
                     KeptMarkCase{"a picture tiled and turned",
                                  {"--mark", "{mark}", "--key", "none", "--tile", "30,70", "--angle", "-25"}},
-                    KeptMarkCase{"a text turned", {"--text", "PROOF", "--angle", "40", "--opacity", "150"}}),
+                    KeptMarkCase{"a text turned", {"--text", "PROOF", "--angle", "40", "--opacity", "150"}},
+                    KeptMarkCase{"a tiled grid through a placed mark, its rows shifted and turned apart",
+                                 {"--mark", "{mark}", "--key", "none", "--anchor", "top", "--margin", "4.7",
+                                  "--tile", "60,120,25,15", "--angle", "30"}}),
     [](const testing::TestParamInfo<KeptMarkCase>& info) { return "Case" + std::to_string(info.index); });
