@@ -86,7 +86,7 @@ constexpr TBuiltInPreset kBuiltInPresets[] = {
     // Marked copies for the web: 2048 pixels on the longer side, JPEG,
     // without location and serial numbers, in a folder "web" below the
     // folder marked; the default mark unless --mark or --text is given.
-    {"web", R"({"version": 1, "mark": {"default": true},
+    {"web", R"({"version": 2, "mark": {"default": true},
                "publish": {"folder": "web", "size": "long-side", "side": 2048, "format": "jpg",
                            "metadata": "web"}})"},
 };

@@ -15,8 +15,13 @@
 
 #include <cstdio>
 
-// The version of the preset files this program writes and reads.
-inline constexpr int kPresetVersion = 1;
+// The version of the preset files this program writes, and the newest it
+// reads. Version 2 added a text mark, the tiling (with its row shift and
+// grid angle), the angle and the default mark; a version 1 file, which
+// holds none of them, reads as it always did. A program that reads only
+// version 1 refuses a version 2 file instead of laying its mark without
+// the text, tiling or angle it holds.
+inline constexpr int kPresetVersion = 2;
 
 // The folder of the presets: $XDG_CONFIG_HOME (or ~/.config) and the
 // program's name, then "presets".

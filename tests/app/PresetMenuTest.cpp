@@ -173,7 +173,7 @@ TEST_F(PresetMenu, APresetSavedFromTheWindowGivesTheSameCopiesInTheNextRunAndOnT
 
     // Read back: a readable file with the mark's file, its looks and the settings.
     const QJsonObject preset = QJsonDocument::fromJson(FileBytes(PresetFile(QStringLiteral("shoot")))).object();
-    EXPECT_EQ(preset[u"version"].toInt(), 1);
+    EXPECT_EQ(preset[u"version"].toInt(), 2);
     EXPECT_EQ(preset[u"mark"][u"file"].toString(), logo);
     EXPECT_EQ(preset[u"mark"][u"opacity"].toInt(), 150);
     EXPECT_EQ(preset[u"publish"][u"size"].toString(), QStringLiteral("long-side"));

@@ -67,7 +67,7 @@ TEST_F(Presets, AreWrittenReadablyListedAndGiveTheCopiesTheirOptionsGive)
     ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
     EXPECT_EQ(saved.out, QStringLiteral("Saved the preset \"web\" in ") + PresetFile("web") + u'\n');
     const QJsonObject preset = QJsonDocument::fromJson(FileBytes(PresetFile("web"))).object();
-    EXPECT_EQ(preset[u"version"].toInt(), 1);
+    EXPECT_EQ(preset[u"version"].toInt(), 2);
     EXPECT_EQ(preset[u"mark"][u"file"].toString(), Mark());
     EXPECT_EQ(preset[u"mark"][u"anchor"].toString(), QStringLiteral("top-left"));
     EXPECT_EQ(preset[u"publish"][u"size"].toString(), QStringLiteral("long-side"));
@@ -103,6 +103,34 @@ TEST_F(Presets, TakeTheOptionsAfterThemOverTheirOwn)
                                       QStringLiteral("--short-side"), QStringLiteral("16"), InFolder("photo.jpg")});
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_EQ(UprightImage(InFolder("photo-small.jpg")).size(), QSize(16, 24));
+}
+
+// A file of the first version, as the program wrote it before presets held
+// text marks, tiling and angles, still gives its copies.
+TEST_F(Presets, OfTheFirstVersionAreReadAsTheyWere)
+{
+    Put("photo/photo.jpg", "photo.jpg");
+    ASSERT_TRUE(QDir(Folder()).mkdir(QStringLiteral("direct")));
+    ASSERT_TRUE(QFile::copy(InFolder("photo.jpg"), InFolder("direct/photo.jpg")));
+    WriteFile(PresetFile("first"),
+              QStringLiteral(R"({"version": 1, "mark": {"file": "%1", "key": "none", "anchor": "top-left",
+                                 "margin": 5, "size": 40, "opacity": 200},
+                        "publish": {"size": "long-side", "side": 48, "format": "jpg", "quality": 80}})")
+                  .arg(Mark())
+                  .toUtf8());
+    const ProgramRun run = Quillopix({QStringLiteral("--preset"), QStringLiteral("first"), InFolder("photo.jpg")});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const ProgramRun direct =
+        Quillopix({QStringLiteral("--mark"), Mark(), QStringLiteral("--key"), QStringLiteral("none"),
+                   QStringLiteral("--anchor"), QStringLiteral("top-left"), QStringLiteral("--margin"),
+                   QStringLiteral("5"), QStringLiteral("--size"), QStringLiteral("40"), QStringLiteral("--opacity"),
+                   QStringLiteral("200"), QStringLiteral("--long-side"), QStringLiteral("48"),
+                   QStringLiteral("--format"), QStringLiteral("jpg"), QStringLiteral("--quality"),
+                   QStringLiteral("80"), InFolder("direct/photo.jpg")});
+    ASSERT_EQ(direct.exitCode, 0) << direct.err.toStdString();
+    const QByteArray copy = FileBytes(InFolder("photo[1].jpg"));
+    ASSERT_FALSE(copy.isEmpty());
+    EXPECT_EQ(copy, FileBytes(InFolder("direct/photo[1].jpg")));
 }
 
 namespace {
@@ -142,9 +170,9 @@ INSTANTIATE_TEST_SUITE_P(
                          "The preset \"broken\" cannot be read: "},
         BrokenPresetCase{"without a version", R"({"mark": {"file": "logo.png"}})",
                          "The preset \"broken\" cannot be read: it says no version."},
-        BrokenPresetCase{"of a newer version", R"({"version": 2, "mark": {"file": "logo.png"}})",
-                         "The preset \"broken\" was written by a newer version of the program (preset version 2); "
-                         "this one reads version 1."},
+        BrokenPresetCase{"of a newer version", R"({"version": 3, "mark": {"file": "logo.png"}})",
+                         "The preset \"broken\" was written by a newer version of the program (preset version 3); "
+                         "this one reads version 2."},
         BrokenPresetCase{"with a value of the wrong kind", R"({"version": 1, "mark": {"opacity": "half"}})",
                          "The preset \"broken\" cannot be read: \"opacity\" is not a number from 0 to 255."},
         BrokenPresetCase{"with an unknown policy", R"({"version": 1, "publish": {"metadata": "most"}})",
