@@ -1,5 +1,7 @@
 #include "AppTestSupport.h"
 
+#include "AppPictures.h"
+#include "app/PublishDialog.h"
 #include "common/XInput.h"
 #include "mark/MarkWindow.h"
 
@@ -40,4 +42,16 @@ QString ProgramFixtureBase::XWindowTitle()
 void ProgramFixtureBase::RealClick(QWidget* widget, QPoint at, int xButton)
 {
     XClick(widget->mapToGlobal(at), xButton);
+}
+
+void ProgramFixtureBase::ChoosePublishSettings(const std::function<void(TPublishDialog*)>& fill, bool accept)
+{
+    AnswerNextDialog<TPublishDialog>([fill, accept](TPublishDialog* dialog) {
+        fill(dialog);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    });
+    MainWindow().PublishSettingsItem->trigger();
 }

@@ -12,8 +12,11 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-class QWidget;
+#include <functional>
 #include <memory>
+
+class QWidget;
+class TPublishDialog;
 
 class ProgramFixtureBase {
 protected:
@@ -50,6 +53,9 @@ protected:
     void UseRedBlockMark(QSize size);
     // The picture on show in the view, from no file.
     void ShowInView(const QImage& image);
+    // Opens "Publish settings...", lets the callback fill the dialog in, and
+    // accepts it (or cancels).
+    void ChoosePublishSettings(const std::function<void(TPublishDialog*)>& fill, bool accept = true);
     // The title that the X server holds for the main window (_NET_WM_NAME).
     [[nodiscard]] QString XWindowTitle();
 

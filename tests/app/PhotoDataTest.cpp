@@ -92,19 +92,6 @@ protected:
         return sum / (3.0 * a.width() * a.height());
     }
 
-    // Opens "Publish settings...", lets the callback fill the dialog in, and
-    // accepts it (or cancels).
-    void ChoosePublishSettings(const std::function<void(TPublishDialog*)>& fill, bool accept = true)
-    {
-        AnswerNextDialog<TPublishDialog>([fill, accept](TPublishDialog* dialog) {
-            fill(dialog);
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
-        MainWindow().PublishSettingsItem->trigger();
-    }
 
     QTemporaryDir dir;
     QString photo;

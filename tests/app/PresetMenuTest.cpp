@@ -119,14 +119,6 @@ protected:
         Mark().move(at);
         WaitUntil([&] { return Mark().pos() == at; });
     }
-    void ChoosePublishSettings(const std::function<void(TPublishDialog*)>& fill)
-    {
-        AnswerNextDialog<TPublishDialog>([fill](TPublishDialog* dialog) {
-            fill(dialog);
-            dialog->accept();
-        });
-        MainWindow().PublishSettingsItem->trigger();
-    }
     [[nodiscard]] QString PresetFile(const QString& name) const
     {
         return PresetsFolder() + u'/' + name + QStringLiteral(".json");

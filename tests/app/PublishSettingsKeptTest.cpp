@@ -22,19 +22,6 @@ protected:
         photo = dir.filePath(QStringLiteral("photo.jpg"));
         ASSERT_TRUE(QFile::copy(TestData(QStringLiteral("photo/photo.jpg")), photo));
     }
-    // Opens "Publish settings...", hands the dialog to the callback, and
-    // accepts or cancels it.
-    void InPublishDialog(const std::function<void(TPublishDialog*)>& fill, bool accept)
-    {
-        AnswerNextDialog<TPublishDialog>([fill, accept](TPublishDialog* dialog) {
-            fill(dialog);
-            if (accept)
-                dialog->accept();
-            else
-                dialog->reject();
-        });
-        MainWindow().PublishSettingsItem->trigger();
-    }
 
     QTemporaryDir dir;
     QString photo;
@@ -44,7 +31,7 @@ TEST_F(PublishSettingsKept, AreShownAndUsedAfterARestart)
 {
     const QString web = dir.filePath(QStringLiteral("web"));
     TPublishSettings chosen;
-    InPublishDialog(
+    ChoosePublishSettings(
         [&](TPublishDialog* dialog) {
             dialog->findChild<QComboBox*>(QStringLiteral("Where"))->setCurrentIndex(1);
             dialog->findChild<QLineEdit*>(QStringLiteral("Folder"))->setText(web);
@@ -65,7 +52,7 @@ TEST_F(PublishSettingsKept, AreShownAndUsedAfterARestart)
     EXPECT_EQ(MainWindow().PublishSettingsForCopies(), chosen) << "read at start";
     ASSERT_TRUE(DropFiles(MainWindow(), {photo}));
     bool shown = false;
-    InPublishDialog(
+    ChoosePublishSettings(
         [&](TPublishDialog* dialog) {
             shown = true;
             EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("Where"))->currentIndex(), 1);

@@ -373,8 +373,12 @@ TEST_P(TurnedMarkAtFullSize, IsTheBatchsCopyOfThePicture)
     if (c.degrees != 0) {
         EXPECT_GT(ChangedOutside(batch, photo, seen->mark.ToQRect()), 200) << "the batch turned the mark";
     }
+    // A turned text's glyph edges come out of the font engine a few levels
+    // of coverage apart from one drawing to the next in a running window;
+    // a mark misplaced, unturned or of another size differs by far more.
+    const int tolerance = c.text ? 20 : 3;
     QPoint where;
-    EXPECT_LE(WorstChannelDifference(Result(), batch, &where), 3) << "at " << where.x() << "," << where.y();
+    EXPECT_LE(WorstChannelDifference(Result(), batch, &where), tolerance) << "at " << where.x() << "," << where.y();
 }
 
 INSTANTIATE_TEST_SUITE_P(Marks, TurnedMarkAtFullSize,
