@@ -456,20 +456,33 @@ QString PlacementOptions(const TPlacement& placement, int opacity, const QString
         .arg(key);
 }
 
+QString ShellQuoted(const QString& value)
+{
+    if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral("[\\s'\"$`\\\\*?\\[\\]{}()&;|<>!#~]"))))
+        return value;
+    return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
+}
+
+QString RgbDigits(QRgb colour) { return QStringLiteral("%1").arg(colour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper(); }
+
+QString KeyChoiceText(const TMarkOptions& options)
+{
+    switch (options.key) {
+    case TKeyChoice::Auto: return QStringLiteral("auto");
+    case TKeyChoice::None: return QStringLiteral("none");
+    case TKeyChoice::Colour: return RgbDigits(options.keyColour);
+    }
+    return {};
+}
+
 QString PublishOptions(const TPublishSettings& settings)
 {
-    // A value with a space or a quote is quoted as a shell reads it.
-    const auto quoted = [](const QString& value) {
-        if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral("[\\s'\"$`\\\\*?\\[\\]{}]"))))
-            return value;
-        return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-    };
     const TPublishSettings defaults;
     QString text;
     if (!settings.folder.isEmpty())
-        text += QStringLiteral(" --out ") + quoted(settings.folder);
+        text += QStringLiteral(" --out ") + ShellQuoted(settings.folder);
     if (settings.namePattern != defaults.namePattern)
-        text += QStringLiteral(" --name ") + quoted(settings.namePattern);
+        text += QStringLiteral(" --name ") + ShellQuoted(settings.namePattern);
     switch (settings.size) {
     case TCopySize::Full: break;
     case TCopySize::LongSide: text += QStringLiteral(" --long-side %1").arg(settings.sidePixels); break;

@@ -78,6 +78,17 @@ struct TCommandLine {
 // into the options; what is wrong with it as the user reads it, or empty.
 [[nodiscard]] QString TakeOption(const QString& name, const QString& value, TMarkOptions& options);
 
+// A value as a shell reads it back: as it is, or in single quotes where it
+// holds a space, a quote or a character the shell treats specially.
+[[nodiscard]] QString ShellQuoted(const QString& value);
+
+// A colour as --key and the text options take it: six hexadecimal digits,
+// RRGGBB.
+[[nodiscard]] QString RgbDigits(QRgb colour);
+
+// The key as --key names it: "auto", "none" or "RRGGBB".
+[[nodiscard]] QString KeyChoiceText(const TMarkOptions& options);
+
 // The options that place a mark as the placement does, for a script:
 // "--anchor bottom-right --margin 3.1,2.8 --size 25 --opacity 180 --key none".
 [[nodiscard]] QString PlacementOptions(const TPlacement& placement, int opacity, const QString& key);

@@ -1,19 +1,10 @@
 #include "PresetLine.h"
 
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <cmath>
 
 namespace {
-// A value quoted as a shell reads it where it holds a space or a quote.
-[[nodiscard]] QString Quoted(const QString& value)
-{
-    if (!value.isEmpty() && !value.contains(QRegularExpression(QStringLiteral("[\\s'\"$`\\\\*?\\[\\]{}()&;|<>!#~]"))))
-        return value;
-    return u'\'' + QString(value).replace(u'\'', QStringLiteral("'\\''")) + u'\'';
-}
-
 // A percentage as exact as the command line needs to give the same pixels.
 [[nodiscard]] QString Percent(double fraction) { return QString::number(fraction * 100, 'g', 12); }
 
@@ -26,17 +17,6 @@ namespace {
 
 [[nodiscard]] QString SameFile(const QString& file) { return file.isEmpty() ? file : QFileInfo(file).absoluteFilePath(); }
 
-[[nodiscard]] QString KeyOf(const TMarkOptions& options)
-{
-    switch (options.key) {
-    case TKeyChoice::Auto: return QStringLiteral("auto");
-    case TKeyChoice::None: return QStringLiteral("none");
-    case TKeyChoice::Colour:
-        return QStringLiteral("%1").arg(options.keyColour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
-    }
-    return {};
-}
-
 // The options of the publish settings that differ; false when one cannot
 // be given back to the preset's value by an option.
 [[nodiscard]] bool PublishDifferences(const TPublishSettings& preset, const TPublishSettings& current, QString& line)
@@ -44,10 +24,10 @@ namespace {
     if (current.folder != preset.folder) {
         if (current.folder.isEmpty())
             return false; // no option puts the copies beside their originals again
-        line += QStringLiteral(" --out ") + Quoted(current.folder);
+        line += QStringLiteral(" --out ") + ShellQuoted(current.folder);
     }
     if (current.namePattern != preset.namePattern)
-        line += QStringLiteral(" --name ") + Quoted(current.namePattern);
+        line += QStringLiteral(" --name ") + ShellQuoted(current.namePattern);
     const bool sideDiffers = current.size != preset.size ||
                              ((current.size == TCopySize::LongSide || current.size == TCopySize::ShortSide) &&
                               current.sidePixels != preset.sidePixels) ||
@@ -86,7 +66,7 @@ QString KeyOption(const TMarkKey& key)
 {
     if (key.mode == TKeyMode::None)
         return QStringLiteral("none");
-    const QString colour = QStringLiteral("%1").arg(key.colour & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
+    const QString colour = RgbDigits(key.colour);
     return key.mode == TKeyMode::Soft ? colour + QStringLiteral(" --soft-key") : colour;
 }
 
@@ -100,11 +80,11 @@ TPlacement PlacementOfOptions(const TMarkOptions& options)
 
 QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const TMarkOptions& current)
 {
-    QString line = QStringLiteral("quillopix --preset ") + Quoted(name);
+    QString line = QStringLiteral("quillopix --preset ") + ShellQuoted(name);
     if (SameFile(current.mark) != SameFile(preset.mark) || current.textMark.text != preset.textMark.text) {
         if (current.mark.isEmpty())
             return {}; // a text, or a picture of no file
-        line += QStringLiteral(" --mark ") + Quoted(current.mark);
+        line += QStringLiteral(" --mark ") + ShellQuoted(current.mark);
     }
     const TPlacement placement = PlacementOfOptions(current);
     if (!SamePlacement(placement, PlacementOfOptions(preset)))
@@ -113,10 +93,10 @@ QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const
                          Percent(placement.width));
     if (current.opacity != preset.opacity)
         line += QStringLiteral(" --opacity %1").arg(current.opacity);
-    if (KeyOf(current) != KeyOf(preset) || current.softKey != preset.softKey) {
+    if (KeyChoiceText(current) != KeyChoiceText(preset) || current.softKey != preset.softKey) {
         if (preset.softKey && !current.softKey)
             return {};
-        line += QStringLiteral(" --key ") + KeyOf(current);
+        line += QStringLiteral(" --key ") + KeyChoiceText(current);
         if (current.softKey)
             line += QStringLiteral(" --soft-key");
     }
@@ -140,12 +120,12 @@ QString PresetCommandLine(const QString& name, const TMarkOptions& preset, const
 QString MarkOptions(const TMarkSettings& mark, const QString& file)
 {
     if (!IsTextMark(mark))
-        return QStringLiteral("--mark ") + (file.isEmpty() ? QStringLiteral("MARK") : Quoted(file));
+        return QStringLiteral("--mark ") + (file.isEmpty() ? QStringLiteral("MARK") : ShellQuoted(file));
     const TTextMark& text = mark.text;
-    const auto rgb = [](const QColor& colour) { return colour.name(QColor::HexRgb).mid(1).toUpper(); };
-    QString line = QStringLiteral("--text ") + Quoted(text.text);
+    const auto rgb = [](const QColor& colour) { return RgbDigits(colour.rgb()); };
+    QString line = QStringLiteral("--text ") + ShellQuoted(text.text);
     if (!text.family.isEmpty())
-        line += QStringLiteral(" --font ") + Quoted(text.style.isEmpty() ? text.family : text.family + u':' + text.style);
+        line += QStringLiteral(" --font ") + ShellQuoted(text.style.isEmpty() ? text.family : text.family + u':' + text.style);
     if (text.colour != QColor(Qt::white))
         line += QStringLiteral(" --color ") + rgb(text.colour);
     if (text.outline.width > 0)

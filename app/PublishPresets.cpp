@@ -19,17 +19,6 @@ namespace {
 const QString kExtension = QStringLiteral(".json");
 constexpr qint64 kLargestPreset = 1 << 20; // a preset is a few hundred bytes
 
-[[nodiscard]] QString KeyText(const TMarkOptions& options)
-{
-    switch (options.key) {
-    case TKeyChoice::Auto: return QStringLiteral("auto");
-    case TKeyChoice::None: return QStringLiteral("none");
-    case TKeyChoice::Colour:
-        return QStringLiteral("%1").arg(options.keyColour & 0xFFFFFFu & RGB_MASK, 6, 16, QLatin1Char('0')).toUpper();
-    }
-    return {};
-}
-
 [[nodiscard]] QString SizeName(TCopySize size)
 {
     switch (size) {
@@ -299,7 +288,7 @@ QByteArray PresetFile(const TMarkOptions& options)
         {QStringLiteral("anchor"), AnchorName(options.anchor)},
         {QStringLiteral("size"), options.sizePercent},
         {QStringLiteral("opacity"), options.opacity},
-        {QStringLiteral("key"), KeyText(options)},
+        {QStringLiteral("key"), KeyChoiceText(options)},
         {QStringLiteral("softKey"), options.softKey},
     };
     if (!options.mark.isEmpty())
