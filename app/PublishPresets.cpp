@@ -19,17 +19,6 @@ namespace {
 const QString kExtension = QStringLiteral(".json");
 constexpr qint64 kLargestPreset = 1 << 20; // a preset is a few hundred bytes
 
-[[nodiscard]] QString SizeName(TCopySize size)
-{
-    switch (size) {
-    case TCopySize::Full: return QStringLiteral("full");
-    case TCopySize::LongSide: return QStringLiteral("long-side");
-    case TCopySize::ShortSide: return QStringLiteral("short-side");
-    case TCopySize::Share: return QStringLiteral("scale");
-    }
-    return {};
-}
-
 [[nodiscard]] QString AlignmentName(TTextAlignment alignment)
 {
     switch (alignment) {
@@ -314,7 +303,7 @@ QByteArray PresetFile(const TMarkOptions& options)
                                        ? p.folder
                                        : QFileInfo(p.folder).absoluteFilePath()},
         {QStringLiteral("name"), p.namePattern},
-        {QStringLiteral("size"), SizeName(p.size)},
+        {QStringLiteral("size"), CopySizeName(p.size)},
         {QStringLiteral("side"), p.sidePixels},
         {QStringLiteral("scale"), p.sharePercent},
         {QStringLiteral("format"), p.format},
@@ -385,14 +374,10 @@ TMarkOptions OptionsOfPreset(const QByteArray& file, const QString& name, TMarkO
     text.clear();
     reader.Text(publish, "size", text);
     if (!text.isEmpty()) {
-        bool known = false;
-        for (const TCopySize size : {TCopySize::Full, TCopySize::LongSide, TCopySize::ShortSide, TCopySize::Share})
-            if (text == SizeName(size)) {
-                p.size = size;
-                known = true;
-            }
-        if (!known)
+        const std::optional<TCopySize> size = CopySizeFromName(text);
+        if (!size)
             reader.Damaged(QStringLiteral("\"size\" is not full, long-side, short-side or scale"));
+        p.size = *size;
     }
     reader.Whole(publish, "side", 1, 65535, p.sidePixels);
     reader.Number(publish, "scale", 0.001, 100, p.sharePercent);

@@ -15,19 +15,6 @@ const QString kQualityKey = QStringLiteral("publish/quality");
 const QString kSubsamplingKey = QStringLiteral("publish/subsampling");
 const QString kMetadataKey = QStringLiteral("publish/metadata");
 
-// The size's kept name, and the command-line option that sets it.
-struct TKeptSize {
-    TCopySize size;
-    const char* name;
-    const char* option;
-};
-constexpr TKeptSize kKeptSizes[] = {
-    {TCopySize::Full, "full", nullptr},
-    {TCopySize::LongSide, "long-side", "--long-side"},
-    {TCopySize::ShortSide, "short-side", "--short-side"},
-    {TCopySize::Share, "scale", "--scale"},
-};
-
 // Takes the kept value as the command line takes the option; a value it
 // refuses leaves the setting as it was.
 void TakeKept(const QSettings& file, const QString& key, const char* option, TMarkOptions& options)
@@ -51,11 +38,7 @@ TPublishSettings KeptPublishSettings(const QString& settingsFile)
     // dialog keeps them; the size then chooses.
     TakeKept(file, kSideKey, "--long-side", options);
     TakeKept(file, kScaleKey, "--scale", options);
-    options.publish.size = TCopySize::Full;
-    const QString size = file.value(kSizeKey).toString();
-    for (const TKeptSize& kept : kKeptSizes)
-        if (size == QLatin1StringView(kept.name))
-            options.publish.size = kept.size;
+    options.publish.size = CopySizeFromName(file.value(kSizeKey).toString()).value_or(TCopySize::Full);
     TakeKept(file, kFormatKey, "--format", options);
     TakeKept(file, kQualityKey, "--quality", options);
     TakeKept(file, kSubsamplingKey, "--subsampling", options);
@@ -68,9 +51,7 @@ void KeepPublishSettings(const QString& settingsFile, const TPublishSettings& se
     QSettings file(settingsFile, QSettings::IniFormat);
     file.setValue(kFolderKey, settings.folder);
     file.setValue(kNamesKey, settings.namePattern);
-    for (const TKeptSize& kept : kKeptSizes)
-        if (kept.size == settings.size)
-            file.setValue(kSizeKey, QString::fromLatin1(kept.name));
+    file.setValue(kSizeKey, CopySizeName(settings.size));
     file.setValue(kSideKey, settings.sidePixels);
     file.setValue(kScaleKey, settings.sharePercent);
     file.setValue(kFormatKey, settings.format);

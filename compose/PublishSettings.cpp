@@ -150,3 +150,22 @@ QString CopySizeText(const TPublishSettings& settings)
     }
     return {};
 }
+
+QString CopySizeName(TCopySize size)
+{
+    switch (size) {
+    case TCopySize::Full: return QStringLiteral("full");
+    case TCopySize::LongSide: return QStringLiteral("long-side");
+    case TCopySize::ShortSide: return QStringLiteral("short-side");
+    case TCopySize::Share: return QStringLiteral("scale");
+    }
+    return {};
+}
+
+std::optional<TCopySize> CopySizeFromName(QStringView name)
+{
+    for (const TCopySize size : {TCopySize::Full, TCopySize::LongSide, TCopySize::ShortSide, TCopySize::Share})
+        if (name == CopySizeName(size))
+            return size;
+    return std::nullopt;
+}

@@ -24,6 +24,11 @@ enum class TCopySize : std::uint8_t {
     Share,     // sharePercent of the picture's sides
 };
 
+// The size's name in the settings file and in presets: "full",
+// "long-side", "short-side" or "scale"; and the size of a name.
+[[nodiscard]] QString CopySizeName(TCopySize size);
+[[nodiscard]] std::optional<TCopySize> CopySizeFromName(QStringView name);
+
 struct TPublishSettings {
     QString folder; // empty: beside the original; else this folder
     QString namePattern = kDefaultNamePattern;
